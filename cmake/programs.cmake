@@ -1,0 +1,22 @@
+# Compiler settings shared by every target, and the way a program is made.
+
+add_compile_options(-Wall -Wextra)
+
+# The real-number text relies on the 80-bit extended format of the x87 unit.
+if(NOT CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|i.86)$")
+  message(FATAL_ERROR "These programs are built for x86 only")
+endif()
+
+# A console program (or, with WINDOWLESS, a program with no console and no
+# window) built on the runtime, as one stand-alone file.
+function(add_runtime_program name)
+  cmake_parse_arguments(PARSE_ARGV 1 program "WINDOWLESS" "" "SOURCES")
+  add_executable(${name} ${program_SOURCES})
+  target_link_libraries(${name} PRIVATE runtime)
+  if(program_WINDOWLESS)
+    set_target_properties(${name} PROPERTIES WIN32_EXECUTABLE ON)
+  endif()
+  if(STATIC_PROGRAMS)
+    target_link_options(${name} PRIVATE -static)
+  endif()
+endfunction()

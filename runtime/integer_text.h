@@ -1,0 +1,18 @@
+// Whole numbers as text: the token rules of a whole-number read and the
+// decimal text that writes one. Pure: nothing here knows of channels.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "short_string.h"
+
+// A whole-number token: an optional sign, then decimal digits, or "$", "x",
+// "X", "0x" or "0X" and up to eight significant hexadecimal digits. Nothing
+// when the token does not convert.
+std::optional<std::int32_t> parse_integer(std::string_view token);
+
+// The decimal digits, "-" before a negative value, with leading blanks up to
+// the width (at most 255); a longer number is never cut.
+ShortString<255> integer_text(std::int32_t value, std::int32_t width);

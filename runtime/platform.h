@@ -1,0 +1,147 @@
+// What the runtime needs of the operating system, and nothing more.
+//
+// This is the only header that speaks of the operating system. Each platform
+// implements it in a file of its own (platform_posix.cpp, platform_win32.cpp);
+// the build chooses the file. Every call gives an explicit result: error
+// numbers are the system's codes, which are the 32-bit Windows error numbers
+// on every platform (2 file not found, 5 access denied, ...), and 0 means
+// success. Nothing above this layer reads errno or asks the system for its
+// last error.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// An open file or standard stream, as the platform knows it.
+using PlatformHandle = std::intptr_t;
+
+// An address of the program's code, as a fault or a check reports it.
+using CodeAddress = std::uintptr_t;
+
+enum class DeviceKind { character, disk, pipe, unknown };
+
+struct HandleResult {
+  PlatformHandle handle;
+  std::int32_t error;
+};
+
+struct TransferResult {
+  std::uint32_t count;
+  std::int32_t error;
+};
+
+// The most bytes one block read or write hands across; the text channels
+// never ask for more.
+inline constexpr std::uint32_t platform_block_limit = 128;
+
+// The process's standard streams; an error when the process has none.
+HandleResult platform_standard_input();
+HandleResult platform_standard_output();
+
+// Never the kind of a handle the platform cannot tell: that is unknown.
+DeviceKind platform_device_kind(PlatformHandle handle);
+
+// An existing file, for reading only; others may read it meanwhile but not
+// write it.
+HandleResult platform_open_for_reading(const std::string& name);
+
+enum class CreateMode {
+  create_or_empty,  // a file that exists is emptied
+  create_new,       // a file that exists is left alone: error 80
+};
+
+// A file for writing, with normal attributes; others may read it meanwhile.
+HandleResult platform_create_for_writing(const std::string& name,
+                                         CreateMode mode);
+
+// Reads at most platform_block_limit bytes. A count of 0 with no error is the
+// end of the input; a broken pipe is reported that way too.
+TransferResult platform_read(PlatformHandle handle, void* bytes,
+                             std::uint32_t size);
+
+// Writes at most platform_block_limit bytes, all of them or fails.
+TransferResult platform_write(PlatformHandle handle, const void* bytes,
+                              std::uint32_t size);
+
+std::int32_t platform_close(PlatformHandle handle);
+std::int32_t platform_delete(const std::string& name);
+
+// Refuses when a file of the new name exists.
+std::int32_t platform_rename(const std::string& old_name,
+                             const std::string& new_name);
+
+// Folder entry attributes, as the folder search reports them.
+namespace file_attribute {
+inline constexpr std::uint32_t read_only = 0x01;
+inline constexpr std::uint32_t hidden = 0x02;
+inline constexpr std::uint32_t system = 0x04;
+inline constexpr std::uint32_t volume_label = 0x08;
+inline constexpr std::uint32_t directory = 0x10;
+inline constexpr std::uint32_t archive = 0x20;
+}  // namespace file_attribute
+
+// An entry with any of the special attributes is admitted only when the
+// filter names that attribute; read-only and archive entries always are.
+inline bool admitted_by_filter(std::uint32_t attributes, std::uint32_t filter) {
+  constexpr std::uint32_t special =
+      file_attribute::hidden | file_attribute::system |
+      file_attribute::volume_label | file_attribute::directory;
+  return (attributes & special & ~filter) == 0;
+}
+
+struct FolderEntry {
+  std::string name;  // without any folder part
+  std::uint32_t attributes;
+};
+
+struct FolderSearch {
+  PlatformHandle handle;
+  std::string pattern;
+  std::uint32_t filter;
+};
+
+// Searches the current folder for names matching a wildcard pattern and
+// yields only the entries the filter admits. Status 0 means an entry was
+// found; any other status means none (or no further one) was.
+std::int32_t platform_find_first(const std::string& pattern,
+                                 std::uint32_t filter, FolderSearch& search,
+                                 FolderEntry& entry);
+std::int32_t platform_find_next(FolderSearch& search, FolderEntry& entry);
+void platform_find_close(FolderSearch& search);
+
+// A box with no owner, one OK button and the stop icon, modal for the whole
+// program; returns when the user has closed it.
+void platform_message_box(const std::string& text, const std::string& caption);
+
+std::string platform_program_path();
+CodeAddress platform_load_address();
+
+[[noreturn]] void platform_exit(std::int32_t code);
+
+// The faults the platform can deliver, one for each row the runtime maps.
+enum class Fault {
+  access_violation,
+  array_bounds_exceeded,
+  float_denormal_operand,
+  float_divide_by_zero,
+  float_inexact_result,
+  float_invalid_operation,
+  float_overflow,
+  float_stack_check,
+  float_underflow,
+  integer_divide_by_zero,
+  integer_overflow,
+  privileged_instruction,
+  stack_overflow,
+  control_c_exit,
+  other,
+};
+
+// Called for a fault that nothing else took, with the address of the
+// faulting instruction; it does not return.
+using FaultHandler = void (*)(Fault fault, CodeAddress address);
+
+void platform_install_fault_handler(FaultHandler handler);
+
+// Resets the floating-point unit and loads the given x87 control word.
+void platform_load_floating_point_setting(std::uint16_t control_word);

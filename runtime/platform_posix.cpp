@@ -1,0 +1,319 @@
+// The platform layer on POSIX systems (Linux).
+//
+// Error numbers are translated into the system's codes, which are the 32-bit
+// Windows ones; a broken pipe on reading is the end of input. Faults arrive as
+// signals, on an alternate stack so that a stack overflow can be reported.
+#include <dirent.h>
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <signal.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <ucontext.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+
+#include "platform.h"
+
+extern "C" const char __ehdr_start[];  // the start of the program's image
+
+namespace {
+
+// Any errno without a row of its own.
+constexpr std::int32_t general_failure_code = 31;
+
+struct ErrnoCode {
+  int posix;
+  std::int32_t code;
+};
+
+constexpr std::array<ErrnoCode, 15> errno_codes = {{
+    {ENOENT, 2},
+    {ENOTDIR, 3},
+    {EMFILE, 4},
+    {ENFILE, 4},
+    {EACCES, 5},
+    {EPERM, 5},
+    {EROFS, 5},
+    {EBADF, 6},
+    {EBUSY, 32},
+    {ETXTBSY, 32},
+    {EEXIST, 80},
+    {ENOSPC, 112},
+    {ENAMETOOLONG, 206},
+    {EISDIR, 5},
+    {EPIPE, 232},
+}};
+
+std::int32_t code_of(int posix_error) {
+  for (const auto& row : errno_codes) {
+    if (row.posix == posix_error) return row.code;
+  }
+  return general_failure_code;
+}
+
+HandleResult handle_or_error(int fd) {
+  if (fd < 0) return {0, code_of(errno)};
+  return {fd, 0};
+}
+
+HandleResult standard_stream(int fd) {
+  if (fcntl(fd, F_GETFD) < 0) return {0, code_of(errno)};
+  return {fd, 0};
+}
+
+int descriptor(PlatformHandle handle) {
+  return static_cast<int>(handle);
+}
+
+FaultHandler installed_handler = nullptr;
+
+// A fault address this close to the stack pointer is a stack overflow.
+constexpr std::uintptr_t stack_overflow_reach = 64 * 1024;
+
+// Room for the fault handler to run after the stack has overflowed.
+alignas(16) std::array<char, 64 * 1024> fault_stack;
+
+Fault floating_point_fault(int code) {
+  switch (code) {
+    case FPE_INTDIV: return Fault::integer_divide_by_zero;
+    case FPE_INTOVF: return Fault::integer_overflow;
+    case FPE_FLTDIV: return Fault::float_divide_by_zero;
+    case FPE_FLTOVF: return Fault::float_overflow;
+    case FPE_FLTUND: return Fault::float_underflow;
+    case FPE_FLTRES: return Fault::float_inexact_result;
+    case FPE_FLTINV: return Fault::float_invalid_operation;
+    case FPE_FLTSUB: return Fault::array_bounds_exceeded;
+    default: return Fault::other;
+  }
+}
+
+bool near_stack_pointer(const siginfo_t* info, const ucontext_t* context) {
+#if defined(__x86_64__)
+  const auto sp =
+      static_cast<std::uintptr_t>(context->uc_mcontext.gregs[REG_RSP]);
+#elif defined(__i386__)
+  const auto sp =
+      static_cast<std::uintptr_t>(context->uc_mcontext.gregs[REG_ESP]);
+#else
+  const std::uintptr_t sp = 0;
+#endif
+  const auto address = reinterpret_cast<std::uintptr_t>(info->si_addr);
+  const auto distance = address > sp ? address - sp : sp - address;
+  return sp != 0 && distance < stack_overflow_reach;
+}
+
+Fault fault_of(int signal, const siginfo_t* info, const ucontext_t* context) {
+  switch (signal) {
+    case SIGSEGV:
+      return near_stack_pointer(info, context) ? Fault::stack_overflow
+                                               : Fault::access_violation;
+    case SIGBUS: return Fault::access_violation;
+    case SIGFPE: return floating_point_fault(info->si_code);
+    case SIGILL:
+      return info->si_code == ILL_PRVOPC || info->si_code == ILL_PRVREG
+                 ? Fault::privileged_instruction
+                 : Fault::other;
+    case SIGINT: return Fault::control_c_exit;
+    default: return Fault::other;
+  }
+}
+
+CodeAddress faulting_instruction(const ucontext_t* context) {
+#if defined(__x86_64__)
+  return static_cast<CodeAddress>(context->uc_mcontext.gregs[REG_RIP]);
+#elif defined(__i386__)
+  return static_cast<CodeAddress>(context->uc_mcontext.gregs[REG_EIP]);
+#else
+  return 0;
+#endif
+}
+
+void on_signal(int signal, siginfo_t* info, void* raw_context) {
+  const auto* context = static_cast<const ucontext_t*>(raw_context);
+  installed_handler(fault_of(signal, info, context),
+                    faulting_instruction(context));
+}
+
+constexpr std::array<int, 8> fault_signals = {
+    SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGINT, SIGABRT, SIGTRAP, SIGSYS};
+
+bool matches(const std::string& pattern, const char* name) {
+  return fnmatch(pattern.c_str(), name, FNM_CASEFOLD) == 0;
+}
+
+// Hidden: a name that begins with "."; system: anything that is neither a
+// regular file nor a folder, symbolic links included; read-only: no write
+// permission for the owner.
+std::uint32_t attributes_of(const char* name) {
+  struct stat status;
+  if (lstat(name, &status) != 0) return file_attribute::system;
+  std::uint32_t attributes = 0;
+  if (name[0] == '.') attributes |= file_attribute::hidden;
+  if (S_ISDIR(status.st_mode)) {
+    attributes |= file_attribute::directory;
+  } else if (S_ISREG(status.st_mode)) {
+    attributes |= file_attribute::archive;
+  } else {
+    attributes |= file_attribute::system;
+  }
+  if ((status.st_mode & S_IWUSR) == 0) attributes |= file_attribute::read_only;
+  return attributes;
+}
+
+}  // namespace
+
+HandleResult platform_standard_input() {
+  return standard_stream(STDIN_FILENO);
+}
+
+HandleResult platform_standard_output() {
+  return standard_stream(STDOUT_FILENO);
+}
+
+DeviceKind platform_device_kind(PlatformHandle handle) {
+  struct stat status;
+  if (fstat(descriptor(handle), &status) != 0) return DeviceKind::unknown;
+  if (S_ISCHR(status.st_mode)) return DeviceKind::character;
+  if (S_ISREG(status.st_mode)) return DeviceKind::disk;
+  if (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode)) {
+    return DeviceKind::pipe;
+  }
+  return DeviceKind::unknown;
+}
+
+HandleResult platform_open_for_reading(const std::string& name) {
+  return handle_or_error(open(name.c_str(), O_RDONLY | O_CLOEXEC));
+}
+
+HandleResult platform_create_for_writing(const std::string& name,
+                                         CreateMode mode) {
+  const int how =
+      mode == CreateMode::create_new ? O_CREAT | O_EXCL : O_CREAT | O_TRUNC;
+  return handle_or_error(open(name.c_str(), O_WRONLY | O_CLOEXEC | how, 0666));
+}
+
+TransferResult platform_read(PlatformHandle handle, void* bytes,
+                             std::uint32_t size) {
+  for (;;) {
+    const auto count = read(descriptor(handle), bytes, size);
+    if (count >= 0) return {static_cast<std::uint32_t>(count), 0};
+    if (errno == EINTR) continue;
+    if (errno == EPIPE) return {0, 0};
+    return {0, code_of(errno)};
+  }
+}
+
+TransferResult platform_write(PlatformHandle handle, const void* bytes,
+                              std::uint32_t size) {
+  const auto* next = static_cast<const char*>(bytes);
+  std::uint32_t done = 0;
+  while (done < size) {
+    const auto count = write(descriptor(handle), next + done, size - done);
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      return {done, code_of(errno)};
+    }
+    done += static_cast<std::uint32_t>(count);
+  }
+  return {done, 0};
+}
+
+std::int32_t platform_close(PlatformHandle handle) {
+  return close(descriptor(handle)) == 0 ? 0 : code_of(errno);
+}
+
+// A file without write permission for its owner is read-only and, as on the
+// system's own platform, cannot be deleted.
+std::int32_t platform_delete(const std::string& name) {
+  struct stat status;
+  if (lstat(name.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+      (status.st_mode & S_IWUSR) == 0) {
+    return 5;
+  }
+  return unlink(name.c_str()) == 0 ? 0 : code_of(errno);
+}
+
+std::int32_t platform_rename(const std::string& old_name,
+                             const std::string& new_name) {
+  // An existing file of the new name is refused, never replaced.
+  const int renamed = renameat2(AT_FDCWD, old_name.c_str(), AT_FDCWD,
+                                new_name.c_str(), RENAME_NOREPLACE);
+  return renamed == 0 ? 0 : code_of(errno);
+}
+
+std::int32_t platform_find_first(const std::string& pattern,
+                                 std::uint32_t filter, FolderSearch& search,
+                                 FolderEntry& entry) {
+  DIR* folder = opendir(".");
+  if (folder == nullptr) return code_of(errno);
+  search = {reinterpret_cast<PlatformHandle>(folder), pattern, filter};
+  const auto status = platform_find_next(search, entry);
+  if (status != 0) platform_find_close(search);
+  return status;
+}
+
+std::int32_t platform_find_next(FolderSearch& search, FolderEntry& entry) {
+  auto* folder = reinterpret_cast<DIR*>(search.handle);
+  while (const dirent* found = readdir(folder)) {
+    if (!matches(search.pattern, found->d_name)) continue;
+    const auto attributes = attributes_of(found->d_name);
+    if (!admitted_by_filter(attributes, search.filter)) continue;
+    entry = {found->d_name, attributes};
+    return 0;
+  }
+  return 18;  // no more files
+}
+
+void platform_find_close(FolderSearch& search) {
+  if (search.handle != 0) closedir(reinterpret_cast<DIR*>(search.handle));
+  search.handle = 0;
+}
+
+// There is no box to show: the caption and the text go to standard error.
+void platform_message_box(const std::string& text, const std::string& caption) {
+  const std::string report = caption + "\r\n" + text;
+  std::size_t done = 0;
+  while (done < report.size()) {
+    const auto count =
+        write(STDERR_FILENO, report.data() + done, report.size() - done);
+    if (count <= 0) return;
+    done += static_cast<std::size_t>(count);
+  }
+}
+
+std::string platform_program_path() {
+  std::array<char, 4096> path{};
+  const auto length = readlink("/proc/self/exe", path.data(), path.size() - 1);
+  if (length <= 0) return {};
+  return std::string(path.data(), static_cast<std::size_t>(length));
+}
+
+CodeAddress platform_load_address() {
+  return reinterpret_cast<CodeAddress>(__ehdr_start);
+}
+
+void platform_exit(std::int32_t code) {
+  _exit(code);
+}
+
+void platform_install_fault_handler(FaultHandler handler) {
+  installed_handler = handler;
+  signal(SIGPIPE, SIG_IGN);
+  stack_t alternate{};
+  alternate.ss_sp = fault_stack.data();
+  alternate.ss_size = fault_stack.size();
+  sigaltstack(&alternate, nullptr);
+  struct sigaction action {};
+  action.sa_sigaction = on_signal;
+  action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+  sigemptyset(&action.sa_mask);
+  for (const int signal : fault_signals) sigaction(signal, &action, nullptr);
+}
+
+void platform_load_floating_point_setting(std::uint16_t control_word) {
+  asm volatile("fninit\n\tfldcw %0" : : "m"(control_word));
+}

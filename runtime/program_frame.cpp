@@ -1,0 +1,166 @@
+#include "program_frame.h"
+
+#include <array>
+#include <new>
+#include <string_view>
+
+#include "text_channel.h"
+
+bool is_console = false;
+std::int32_t exit_code = 0;
+std::optional<CodeAddress> error_location;
+RuntimeErrorHook runtime_error_hook = nullptr;
+FaultHook fault_hook = nullptr;
+
+namespace {
+
+constexpr std::int32_t memory_exhausted_kind = 1;
+
+// One per module of the program; the runtime's text layer is the only one.
+constexpr int clean_up_capacity = 8;
+std::array<CleanUpAction, clean_up_capacity> clean_up_actions{};
+int clean_ups_registered = 0;
+
+// Kinds 3 to 24, in order; kind 0 is the I/O code, kind 1 203, kind 2 204,
+// and every kind from 25 is its own number.
+constexpr std::array<std::int32_t, 22> numbers_of_kinds_3_to_24 = {
+    200, 201, 215, 207, 200, 205, 206, 219, 216, 218, 217,
+    202, 220, 221, 222, 223, 224, 225, 227, 0,   228, 229};
+
+struct FaultNumber {
+  Fault fault;
+  std::int32_t number;
+};
+
+constexpr std::array<FaultNumber, 15> fault_numbers = {{
+    {Fault::access_violation, 216},
+    {Fault::array_bounds_exceeded, 201},
+    {Fault::float_denormal_operand, 206},
+    {Fault::float_divide_by_zero, 200},
+    {Fault::float_inexact_result, 207},
+    {Fault::float_invalid_operation, 207},
+    {Fault::float_overflow, 205},
+    {Fault::float_stack_check, 207},
+    {Fault::float_underflow, 206},
+    {Fault::integer_divide_by_zero, 200},
+    {Fault::integer_overflow, 215},
+    {Fault::privileged_instruction, 218},
+    {Fault::stack_overflow, 202},
+    {Fault::control_c_exit, 217},
+    {Fault::other, 255},
+}};
+
+constexpr std::string_view message_template = "Runtime error     at 00000000";
+
+void handle_fault(Fault fault, CodeAddress address) {
+  platform_load_floating_point_setting(floating_point_control_word);
+  if (fault_hook != nullptr) fault_hook(fault, address);
+  stop_with_error(fault_error_number(fault), address);
+}
+
+// A long string that cannot grow is run-time error 203, wherever it grows.
+void memory_exhausted() {
+  run_time_error(memory_exhausted_kind,
+                 reinterpret_cast<CodeAddress>(__builtin_extract_return_addr(
+                     __builtin_return_address(0))));
+}
+
+void write_message_to_standard_output(std::string_view message) {
+  if (standard_output.mode == ChannelMode::writing) {
+    flush_buffer(standard_output);
+  }
+  const auto output = platform_standard_output();
+  if (output.error != 0) return;
+  platform_write(output.handle, message.data(),
+                 static_cast<std::uint32_t>(message.size()));
+}
+
+void show_message(std::int32_t number, CodeAddress location) {
+  const auto message = run_time_error_message(number, location);
+  const std::string_view text(message.data(), message.size());
+  if (is_console) {
+    std::array<char, message.size() + 2> line{};
+    text.copy(line.data(), text.size());
+    line[text.size()] = '\r';
+    line[text.size() + 1] = '\n';
+    write_message_to_standard_output(
+        std::string_view(line.data(), line.size()));
+  } else {
+    platform_message_box(std::string(text), "Error");
+  }
+}
+
+}  // namespace
+
+void program_start() {
+  platform_install_fault_handler(handle_fault);
+  platform_load_floating_point_setting(floating_point_control_word);
+  std::set_new_handler(memory_exhausted);
+  start_text_layer();
+}
+
+std::int32_t run_time_error_number(std::int32_t kind) {
+  if (kind == 0) return pending_io_code & 0xFF;
+  if (kind == memory_exhausted_kind) return 203;
+  if (kind == 2) return 204;
+  if (kind >= 3 && kind <= 24) return numbers_of_kinds_3_to_24[kind - 3];
+  return kind;
+}
+
+std::int32_t fault_error_number(Fault fault) {
+  for (const auto& row : fault_numbers) {
+    if (row.fault == fault) return row.number;
+  }
+  return 255;
+}
+
+std::array<char, 29> run_time_error_message(std::int32_t number,
+                                            CodeAddress location) {
+  std::array<char, 29> message{};
+  message_template.copy(message.data(), message.size());
+  auto digits = static_cast<std::uint32_t>(number);
+  for (int at = 16; at >= 0; --at) {
+    message[at] = static_cast<char>('0' + digits % 10);
+    digits /= 10;
+    if (digits == 0) break;
+  }
+  auto distance =
+      static_cast<std::uint32_t>(location - platform_load_address());
+  for (int at = 28; at >= 21; --at) {
+    message[at] = "0123456789ABCDEF"[distance % 16];
+    distance /= 16;
+  }
+  return message;
+}
+
+void run_time_error(std::int32_t kind, CodeAddress location) {
+  kind &= 0x7F;
+  if (runtime_error_hook != nullptr) runtime_error_hook(kind, location);
+  stop_with_error(run_time_error_number(kind), location);
+}
+
+void stop_with_error(std::int32_t number, CodeAddress location) {
+  error_location = location;
+  end_program(number);
+}
+
+void end_program(std::int32_t code) {
+  exit_code = code;
+  if (error_location) {
+    show_message(exit_code, *error_location);
+    error_location.reset();
+  }
+  for (int i = clean_ups_registered - 1; i >= 0; --i) clean_up_actions[i]();
+  platform_exit(exit_code);
+}
+
+void closing_pause() {
+  skip_line(standard_input);
+  check_io();
+}
+
+void register_clean_up(CleanUpAction action) {
+  if (clean_ups_registered < clean_up_capacity) {
+    clean_up_actions[clean_ups_registered++] = action;
+  }
+}

@@ -1,0 +1,312 @@
+#include "text_channel.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "integer_text.h"
+#include "program_frame.h"
+
+TextChannel standard_input{.name = {}, .mode = ChannelMode::closed};
+TextChannel standard_output{.name = {}, .mode = ChannelMode::closed};
+std::int32_t pending_io_code = 0;
+
+namespace {
+
+constexpr int end_of_input = -1;
+constexpr std::uint8_t end_of_input_byte = 26;
+constexpr std::int32_t not_bound_code = 102;
+constexpr std::int32_t not_open_code = 103;
+constexpr std::int32_t not_open_for_reading_code = 104;
+constexpr std::int32_t not_open_for_writing_code = 105;
+constexpr std::int32_t invalid_number_code = 106;
+
+void store_code(std::int32_t code) {
+  if (code != 0) pending_io_code = code;
+}
+
+bool is_open(const TextChannel& channel) {
+  return channel.mode == ChannelMode::reading ||
+         channel.mode == ChannelMode::writing;
+}
+
+void start_using(TextChannel& channel, PlatformHandle handle,
+                 ChannelMode mode) {
+  channel.handle = handle;
+  channel.mode = mode;
+  channel.statement_flush = false;
+  channel.input_ended = false;
+  channel.position = 0;
+  channel.fill = 0;
+}
+
+// The one place where a channel is made ready for reading or writing: the
+// standard channels open at their first use, any other channel refuses.
+bool ready_for(TextChannel& channel, ChannelMode mode) {
+  if (channel.mode == mode) return true;
+  const bool reading = mode == ChannelMode::reading;
+  TextChannel& standard = reading ? standard_input : standard_output;
+  if (&channel != &standard) {
+    store_code(reading ? not_open_for_reading_code : not_open_for_writing_code);
+    return false;
+  }
+  if (reading) {
+    open_for_reading(channel);
+  } else {
+    open_for_writing(channel);
+  }
+  return channel.mode == mode;
+}
+
+int refill(TextChannel& channel) {
+  channel.position = 0;
+  channel.fill = 0;
+  if (channel.input_ended) return end_of_input;
+  const auto result =
+      platform_read(channel.handle, channel.buffer.data(), channel_buffer_size);
+  if (result.error != 0) {
+    store_code(result.error);
+    return end_of_input;
+  }
+  if (result.count == 0) {
+    channel.input_ended = true;
+    return end_of_input;
+  }
+  channel.fill = result.count;
+  return channel.buffer[0];
+}
+
+// The next byte without consuming it, or end_of_input. The byte 26 is the end
+// of the input and is never consumed, so every later read meets it again.
+int next_byte(TextChannel& channel) {
+  const int byte = channel.position < channel.fill
+                       ? channel.buffer[channel.position]
+                       : refill(channel);
+  return byte == end_of_input_byte ? end_of_input : byte;
+}
+
+void consume_byte(TextChannel& channel) {
+  ++channel.position;
+}
+
+void close_standard_channels() {
+  close_channel(standard_input);
+  close_channel(standard_output);
+}
+
+}  // namespace
+
+void start_text_layer() {
+  standard_input.mode = ChannelMode::closed;
+  standard_output.mode = ChannelMode::closed;
+  register_clean_up(close_standard_channels);
+}
+
+void bind(TextChannel& channel, std::string_view name) {
+  // The whole name is kept: a name too long for the platform fails when it
+  // is used, instead of naming some other file.
+  channel.name.assign(name);
+  channel.mode = ChannelMode::closed;
+  channel.position = 0;
+  channel.fill = 0;
+}
+
+void open_for_reading(TextChannel& channel) {
+  if (channel.mode == ChannelMode::not_bound) {
+    store_code(not_bound_code);
+    return;
+  }
+  if (is_open(channel)) close_channel(channel);
+  const auto opened = channel.name.empty()
+                          ? platform_standard_input()
+                          : platform_open_for_reading(channel.name);
+  if (opened.error != 0) {
+    store_code(opened.error);
+    return;
+  }
+  start_using(channel, opened.handle, ChannelMode::reading);
+}
+
+void open_for_writing(TextChannel& channel, CreateMode mode) {
+  if (channel.mode == ChannelMode::not_bound) {
+    store_code(not_bound_code);
+    return;
+  }
+  if (is_open(channel)) close_channel(channel);
+  const bool standard = channel.name.empty();
+  const auto opened = standard
+                          ? platform_standard_output()
+                          : platform_create_for_writing(channel.name, mode);
+  if (opened.error != 0) {
+    store_code(opened.error);
+    return;
+  }
+  const auto kind = platform_device_kind(opened.handle);
+  if (kind == DeviceKind::unknown) {
+    if (!standard) platform_close(opened.handle);
+    store_code(not_open_for_writing_code);
+    return;
+  }
+  start_using(channel, opened.handle, ChannelMode::writing);
+  channel.statement_flush = kind == DeviceKind::character;
+}
+
+bool flush_buffer(TextChannel& channel) {
+  if (channel.mode != ChannelMode::writing || channel.fill == 0) return true;
+  const auto result =
+      platform_write(channel.handle, channel.buffer.data(), channel.fill);
+  channel.fill = 0;
+  store_code(result.error);
+  return result.error == 0;
+}
+
+void close_channel(TextChannel& channel) {
+  if (!is_open(channel)) {
+    if (&channel != &standard_input) store_code(not_open_code);
+    return;
+  }
+  if (!flush_buffer(channel)) return;
+  if (!channel.name.empty()) store_code(platform_close(channel.handle));
+  channel.mode = ChannelMode::closed;
+}
+
+void delete_file(TextChannel& channel) {
+  if (channel.mode == ChannelMode::not_bound) {
+    store_code(not_bound_code);
+    return;
+  }
+  store_code(platform_delete(channel.name));
+}
+
+void rename_file(TextChannel& channel, std::string_view new_name) {
+  if (channel.mode != ChannelMode::closed) {
+    store_code(not_bound_code);
+    return;
+  }
+  const std::string name(new_name);
+  const auto error = platform_rename(channel.name, name);
+  store_code(error);
+  if (error == 0) channel.name = name;
+}
+
+bool at_end(TextChannel& channel) {
+  if (!ready_for(channel, ChannelMode::reading)) return true;
+  return next_byte(channel) == end_of_input;
+}
+
+std::string_view read_number_token(TextChannel& channel, std::size_t limit,
+                                   char* token) {
+  if (!ready_for(channel, ChannelMode::reading)) return {};
+  int byte = next_byte(channel);
+  while (byte != end_of_input && byte <= ' ') {
+    consume_byte(channel);
+    byte = next_byte(channel);
+  }
+  std::size_t length = 0;
+  while (length < limit && byte != end_of_input && byte > ' ') {
+    token[length++] = static_cast<char>(byte);
+    consume_byte(channel);
+    byte = next_byte(channel);
+  }
+  return {token, length};
+}
+
+std::int32_t read_integer(TextChannel& channel) {
+  constexpr std::size_t token_limit = 32;
+  char token[token_limit];
+  const auto text = read_number_token(channel, token_limit, token);
+  if (text.empty()) return 0;
+  const auto value = parse_integer(text);
+  if (!value) {
+    store_code(invalid_number_code);
+    return 0;
+  }
+  return *value;
+}
+
+std::size_t read_line_piece(TextChannel& channel, char* text, std::size_t max) {
+  if (!ready_for(channel, ChannelMode::reading)) return 0;
+  std::size_t length = 0;
+  while (length < max) {
+    const int byte = next_byte(channel);
+    if (byte == end_of_input || byte == '\n') break;
+    consume_byte(channel);
+    // A CR before an LF is part of the line end; any other CR is dropped.
+    if (byte == '\r') continue;
+    text[length++] = static_cast<char>(byte);
+  }
+  return length;
+}
+
+std::string read_long_string(TextChannel& channel) {
+  constexpr std::size_t piece_size = 255;
+  std::string line;
+  char piece[piece_size];
+  std::size_t length;
+  do {
+    length = read_line_piece(channel, piece, piece_size);
+    line.append(piece, length);
+  } while (length == piece_size);
+  return line;
+}
+
+void skip_line(TextChannel& channel) {
+  if (!ready_for(channel, ChannelMode::reading)) return;
+  for (int byte = next_byte(channel); byte != end_of_input;
+       byte = next_byte(channel)) {
+    consume_byte(channel);
+    if (byte == '\n') return;
+  }
+}
+
+void write_text(TextChannel& channel, std::string_view text) {
+  if (!ready_for(channel, ChannelMode::writing)) return;
+  while (!text.empty()) {
+    const auto room = channel_buffer_size - channel.fill;
+    const auto count = std::min<std::size_t>(room, text.size());
+    std::memcpy(channel.buffer.data() + channel.fill, text.data(), count);
+    channel.fill += static_cast<std::uint32_t>(count);
+    text.remove_prefix(count);
+    // A refused block drops the rest of this write too.
+    if (channel.fill == channel_buffer_size && !flush_buffer(channel)) return;
+  }
+}
+
+void write_char(TextChannel& channel, char c) {
+  write_text(channel, std::string_view(&c, 1));
+}
+
+void write_integer(TextChannel& channel, std::int32_t value) {
+  write_text(channel, text_of(integer_text(value, 0)));
+}
+
+void write_line_end(TextChannel& channel) {
+  write_text(channel, "\r\n");
+  end_write_statement(channel);
+}
+
+void end_write_statement(TextChannel& channel) {
+  switch (channel.mode) {
+    case ChannelMode::writing:
+      if (channel.statement_flush) flush_buffer(channel);
+      return;
+    case ChannelMode::reading: return;
+    case ChannelMode::closed:
+    case ChannelMode::not_bound:
+      if (&channel != &standard_output) store_code(not_open_code);
+      return;
+  }
+}
+
+void check_io() {
+  if (pending_io_code != 0) {
+    run_time_error(
+        0, reinterpret_cast<CodeAddress>(
+               __builtin_extract_return_addr(__builtin_return_address(0))));
+  }
+}
+
+std::int32_t take_io_code() {
+  const auto code = pending_io_code;
+  pending_io_code = 0;
+  return code;
+}

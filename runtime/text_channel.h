@@ -1,0 +1,105 @@
+// Text channels: buffered text streams on the console and on named files.
+//
+// Every operation that can fail stores its code in pending_io_code and
+// returns normally; the statement goes on to its end, and the check_io after
+// it ends the program. The programs use the operations in statements:
+//   a prompt:        writes, end_write_statement, check_io;
+//   an output line:  writes, write_line_end, check_io;
+//   a read:          reads, skip_line, check_io.
+// Every channel writes CR LF as its line end and takes the byte 26 as the end
+// of its input.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform.h"
+#include "short_string.h"
+
+enum class ChannelMode { not_bound, closed, reading, writing };
+
+inline constexpr std::uint32_t channel_buffer_size = 128;
+
+struct TextChannel {
+  std::string name;  // empty for the process's standard input or output
+  ChannelMode mode = ChannelMode::not_bound;
+  // Whether the end of each write statement hands the buffer on: on for
+  // output to a character device only.
+  bool statement_flush = false;
+  // Set once the platform has delivered the physical end of the input, so a
+  // channel at its end never asks again.
+  bool input_ended = false;
+  PlatformHandle handle = 0;
+  std::uint32_t position = 0;  // never passes fill
+  std::uint32_t fill = 0;
+  std::array<std::uint8_t, channel_buffer_size> buffer{};
+};
+
+// Open at their first use; closing them never closes the process's streams.
+extern TextChannel standard_input;
+extern TextChannel standard_output;
+
+// The program's remembered I/O failure, 0 when none. Only take_io_code clears
+// it.
+extern std::int32_t pending_io_code;
+
+// Marks the standard channels closed and registers the clean-up that closes
+// them at the end of the run. Part of the start sequence.
+void start_text_layer();
+
+void bind(TextChannel& channel, std::string_view name);
+void open_for_reading(TextChannel& channel);
+void open_for_writing(TextChannel& channel,
+                      CreateMode mode = CreateMode::create_or_empty);
+void close_channel(TextChannel& channel);
+void delete_file(TextChannel& channel);
+void rename_file(TextChannel& channel, std::string_view new_name);
+
+// True when the next byte is the end of input or looking ahead fails;
+// consumes nothing.
+bool at_end(TextChannel& channel);
+
+std::int32_t read_integer(TextChannel& channel);
+
+// The bytes of the current line up to its line end, at most N of them; a lone
+// CR is dropped, and the line end and a byte 26 stay unread.
+template <int N>
+ShortString<N> read_short_string(TextChannel& channel);
+std::string read_long_string(TextChannel& channel);
+
+// Consumes up to and including the next LF; nothing at the end of input.
+void skip_line(TextChannel& channel);
+
+// Skips bytes of 32 and below and takes the bytes above 32 that follow, at
+// most limit of them, into the token; the byte that ends it stays unread.
+// Empty when the end of input was met first. Used by the number reads.
+std::string_view read_number_token(TextChannel& channel, std::size_t limit,
+                                   char* token);
+
+void write_text(TextChannel& channel, std::string_view text);
+void write_char(TextChannel& channel, char c);
+void write_integer(TextChannel& channel, std::int32_t value);
+void write_line_end(TextChannel& channel);
+void end_write_statement(TextChannel& channel);
+
+// Hands the bytes that the buffer of a channel open for writing holds to the
+// platform; a refusal stores its code, drops them and gives false.
+bool flush_buffer(TextChannel& channel);
+
+// Ends the program with a run-time error when an operation has failed; the
+// location reported is the point just after the check.
+[[gnu::noinline]] void check_io();
+std::int32_t take_io_code();
+
+// Fills at most max bytes of the line into text; used by both text reads.
+std::size_t read_line_piece(TextChannel& channel, char* text, std::size_t max);
+
+template <int N>
+ShortString<N> read_short_string(TextChannel& channel) {
+  ShortString<N> s;
+  s.length =
+      static_cast<std::uint8_t>(read_line_piece(channel, s.bytes.data(), N));
+  return s;
+}

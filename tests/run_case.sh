@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Runs one program on the input of a case file and compares, byte for byte,
+# what it writes to standard output and the exit code it ends with.
+#
+#   run_case.sh CASE [EMULATOR...] PROGRAM
+#
+# A case file is read line by line:
+#   # text         a comment
+#   exit N         the exit code expected (0 when no such line)
+#   < text         a line of input: the text, then LF
+#   > text         a line of expected output: the text, then CR LF
+#   << file        the bytes of a file (beside the case file) as input
+#   >> file        the bytes of a file as expected output
+# Texts take the escapes of printf's %b: \r, \xHH, \\, and \c at the end of a
+# text to leave out the line end. In expected output, ???????? stands for the
+# eight hexadecimal digits of a run-time error location, which differ from
+# build to build.
+set -euo pipefail
+export LC_ALL=C
+
+case_file=$1
+shift
+case_folder=$(dirname "$case_file")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+expected_exit=0
+: >"$work/input"
+: >"$work/expected"
+while IFS= read -r line || [ -n "$line" ]; do
+  case $line in
+    "exit "*) expected_exit=${line#exit } ;;
+    "<< "*) cat "$case_folder/${line#<< }" >>"$work/input" ;;
+    ">> "*) cat "$case_folder/${line#>> }" >>"$work/expected" ;;
+    "<"*) printf '%b' "${line#<?}\n" >>"$work/input" ;;
+    ">"*) printf '%b' "${line#>?}\r\n" >>"$work/expected" ;;
+    "#"* | "") ;;
+    *) echo "$case_file: cannot read the line: $line" >&2; exit 2 ;;
+  esac
+done <"$case_file"
+
+status=0
+WINEDEBUG=-all timeout 120 "$@" <"$work/input" >"$work/output" 2>"$work/errors" \
+  || status=$?
+sed -E 's/(Runtime error [ 0-9]{3} at )[0-9A-F]{8}/\1????????/g' \
+  "$work/output" >"$work/actual"
+
+failed=0
+if ! cmp -s "$work/expected" "$work/actual"; then
+  echo "standard output differs (expected, then actual; ^M is CR, \$ ends a line):"
+  diff <(cat -A "$work/expected") <(cat -A "$work/actual") || true
+  failed=1
+fi
+if [ "$status" != "$expected_exit" ]; then
+  echo "exit code $status, expected $expected_exit"
+  failed=1
+fi
+if [ $failed -ne 0 ] && [ -s "$work/errors" ]; then
+  echo "standard error:"
+  head -c 2000 "$work/errors"
+fi
+exit $failed

@@ -159,7 +159,12 @@ void closing_pause() {
   check_io();
 }
 
+// A module that starts again (a program run twice in one process, as the
+// tests do) keeps its one action.
 void register_clean_up(CleanUpAction action) {
+  for (int i = 0; i < clean_ups_registered; ++i) {
+    if (clean_up_actions[i] == action) return;
+  }
   if (clean_ups_registered < clean_up_capacity) {
     clean_up_actions[clean_ups_registered++] = action;
   }

@@ -32,8 +32,8 @@ while IFS= read -r line || [ -n "$line" ]; do
     "exit "*) expected_exit=${line#exit } ;;
     "<< "*) cat "$case_folder/${line#<< }" >>"$work/input" ;;
     ">> "*) cat "$case_folder/${line#>> }" >>"$work/expected" ;;
-    "<"*) printf '%b' "${line#<?}\n" >>"$work/input" ;;
-    ">"*) printf '%b' "${line#>?}\r\n" >>"$work/expected" ;;
+    "<"*) printf "%b" "${line:2}\n" >>"$work/input" ;;
+    ">"*) printf "%b" "${line:2}\r\n" >>"$work/expected" ;;
     "#"* | "") ;;
     *) echo "$case_file: cannot read the line: $line" >&2; exit 2 ;;
   esac

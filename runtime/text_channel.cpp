@@ -101,7 +101,7 @@ void start_text_layer() {
   register_clean_up(close_standard_channels);
 }
 
-void bind(TextChannel& channel, std::string_view name) {
+void bind_name(TextChannel& channel, std::string_view name) {
   // The whole name is kept: a name too long for the platform fails when it
   // is used, instead of naming some other file.
   channel.name.assign(name);

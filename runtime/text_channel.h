@@ -11,6 +11,7 @@
 #pragma once
 
 #include <array>
+#include <concepts>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -49,7 +50,16 @@ extern std::int32_t pending_io_code;
 // them at the end of the run. Part of the start sequence.
 void start_text_layer();
 
-void bind(TextChannel& channel, std::string_view name);
+// Makes the channel closed and stores the name; no file is touched.
+void bind_name(TextChannel& channel, std::string_view name);
+
+// A template only so that it stays the one chosen where argument-dependent
+// lookup also finds std::bind (for a std::string name, say).
+template <typename Name>
+requires std::convertible_to<Name, std::string_view>
+void bind(TextChannel& channel, Name&& name) {
+  bind_name(channel, std::string_view(name));
+}
 void open_for_reading(TextChannel& channel);
 void open_for_writing(TextChannel& channel,
                       CreateMode mode = CreateMode::create_or_empty);

@@ -1,2 +1,15 @@
-# GoogleTest as the targets GTest::gtest and GTest::gtest_main.
-find_package(GTest REQUIRED)
+# GoogleTest as the targets GTest::gtest and GTest::gtest_main (and
+# GTest::gmock, GTest::gmock_main). The cross build compiles it from the
+# sources the system's package installs; the native build uses the package.
+if(CMAKE_CROSSCOMPILING)
+  if(NOT TARGET gtest)
+    set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+    add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest
+      EXCLUDE_FROM_ALL SYSTEM)
+    foreach(library gtest gtest_main gmock gmock_main)
+      target_compile_options(${library} PRIVATE -w)
+    endforeach()
+  endif()
+else()
+  find_package(GTest REQUIRED)
+endif()

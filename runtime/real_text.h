@@ -1,6 +1,11 @@
 // Real numbers as text: reading a real token and writing a value with a width
 // and a number of decimals, in the 80-bit extended format. The conversions
 // are pure; read_real and write_real put them on the text channels.
+//
+// Every step is an operation of the x87 unit under the program's setting
+// (rounding to nearest, 64-bit significand), rounded where it happens. No
+// operation faults on an ordinary value; only a read beyond the extended
+// range overflows, and that fault is the run-time error it reports.
 #pragma once
 
 #include <cstdint>
@@ -12,13 +17,15 @@
 #include "text_channel.h"
 
 static_assert(sizeof(long double) >= 10 &&
-                  std::numeric_limits<long double>::digits == 64,
+                  std::numeric_limits<long double>::digits == 64 &&
+                  std::numeric_limits<long double>::max_exponent == 16384,
               "the real-number text needs the 80-bit extended format");
 
 using Extended = long double;
 
 // The value of a real token, or nothing when the token does not convert. A
-// value beyond the extended range is a floating-point overflow fault.
+// value beyond the extended range is a floating-point overflow fault,
+// reported before this returns.
 std::optional<Extended> parse_real(std::string_view token);
 
 // The text of a value in a field of the width: fixed notation with the
@@ -31,7 +38,8 @@ struct ScaledValue {
   Extended value;  // 1 <= value < 16, or 0
 };
 
-// v scaled by powers of ten into 1 <= v < 16, with the exponent taken out.
+// v >= 0 scaled by powers of ten into 1 <= v < 16, with the exponent taken
+// out.
 ScaledValue decimal_scale(Extended v);
 
 struct DecimalDigits {
@@ -39,15 +47,20 @@ struct DecimalDigits {
   ShortString<255> digits;
 };
 
-// The leading digit and the first count digits of 0 <= v < 16, rounded at
-// the last of them.
+// The leading digit and the first count digits (at most 255) of
+// 0 <= v < 16, rounded at the last of them.
 DecimalDigits decimal_digits(Extended v, std::int32_t count);
 
-// A real token of at most 64 bytes; code 106 when it does not convert.
+// A real token of at most 64 bytes; code 106 when it does not convert, and
+// 0.0 with no code at the end of input.
 Extended read_real(TextChannel& channel);
 void write_real(TextChannel& channel, Extended value, std::int32_t width,
                 std::int32_t decimals);
 
-// Stores a read value into a 64-bit double; a finite value beyond its range
-// is a floating-point overflow fault (run-time error 205).
+// Whether a value is finite but rounds beyond a 64-bit double's range.
+bool double_overflows(Extended value);
+
+// Stores a read value into a 64-bit double. A finite value beyond its range
+// ends the program at once with run-time error 205, as the overflow fault
+// does.
 double store_double(Extended value);

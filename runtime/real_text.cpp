@@ -1,0 +1,380 @@
+// The real-number text.
+//
+// Reading (parse_real):
+//   1. m := m * 10 + digit over all digits of the token, in extended.
+//   2. The exponent wraps as a 32-bit integer; q := exponent - fraction digits.
+//   3. q >= 5120 gives infinity, q <= -5120 zero, otherwise m * 10^q.
+//   4. A "-" negates last, so "-0" is negative zero.
+// Writing (real_text):
+//   1. decimal_scale brings v into 1 <= v < 16 and counts the powers of ten.
+//   2. decimal_digits takes M := v * 10^17 rounded to an integer: its 18
+//      digits (19 with a leading 1) are all the value gives, zeros follow.
+//   3. The digit string is rounded half up at the last digit shown.
+#include "real_text.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+
+#include "powers_of_ten.h"
+#include "program_frame.h"
+
+namespace {
+
+constexpr std::int32_t invalid_number_code = 106;
+constexpr std::int32_t float_overflow_kind = 8;  // run-time error 205
+// 10^5120 lies beyond the extended range, 10^-5120 below its denormals.
+constexpr std::int32_t power_limit = 5120;
+constexpr std::int32_t max_width = 255;
+// L, 35 + 1 integer digits, the point, a sign and 216 decimals make 255.
+constexpr std::int32_t max_decimals = 216;
+constexpr std::int32_t max_fixed_exponent = 35;
+constexpr std::int32_t digit_string_length = 18;
+constexpr std::uint64_t ten_to_the_18 = 1'000'000'000'000'000'000;
+
+// Sign, exponent and significand as the x87 unit holds them.
+struct ExtendedBits {
+  bool negative;
+  int biased_exponent;        // 0 for zero and denormals
+  std::uint64_t significand;  // with its explicit leading bit
+};
+
+constexpr int exponent_bias = 16383;
+constexpr int special_exponent = 0x7FFF;  // infinities and NaNs
+
+ExtendedBits bits_of(Extended v) {
+  unsigned char bytes[10];
+  std::memcpy(bytes, &v, sizeof bytes);
+  std::uint64_t significand;
+  std::memcpy(&significand, bytes, sizeof significand);
+  std::uint16_t sign_and_exponent;
+  std::memcpy(&sign_and_exponent, bytes + 8, sizeof sign_and_exponent);
+  return {(sign_and_exponent & 0x8000) != 0, sign_and_exponent & 0x7FFF,
+          significand};
+}
+
+// p with 2^p <= v < 2^(p+1), for finite v > 0.
+int binary_exponent(const ExtendedBits& bits) {
+  // A denormal's lowest bit stands for 2^-16445.
+  constexpr int denormal_exponent = 1 - exponent_bias - 63;
+  if (bits.biased_exponent != 0) return bits.biased_exponent - exponent_bias;
+  return 63 - std::countl_zero(bits.significand) + denormal_exponent;
+}
+
+// floor(p * 19728 / 2^16), just below p * log10 2: the upper 16 bits of the
+// 16 x 16-bit signed product.
+std::int32_t decimal_exponent_estimate(int p) {
+  const std::int32_t product =
+      std::int32_t{static_cast<std::int16_t>(p)} * 19728;
+  return static_cast<std::int16_t>(product >> 16);
+}
+
+// One factor of each group scales by 10^k, the group's index taken from k.
+struct PowerGroup {
+  const Extended* powers;
+  std::int32_t step;
+  std::int32_t count;
+};
+
+constexpr std::array<PowerGroup, 3> power_groups = {{
+    {powers_of_ten_small.data(), 1, 32},
+    {powers_of_ten_medium.data(), 32, 16},
+    {powers_of_ten_large.data(), 512, 10},
+}};
+
+// v * 10^k for 0 <= k < 5120, rounded after each factor.
+Extended multiplied_by_power_of_ten(Extended v, std::int32_t k) {
+  for (const auto& group : power_groups) {
+    const std::int32_t index = k / group.step % group.count;
+    if (index != 0) v *= group.powers[index];
+  }
+  return v;
+}
+
+// v / 10^k for 0 <= k < 5120, by the same factors in the same order.
+Extended divided_by_power_of_ten(Extended v, std::int32_t k) {
+  for (const auto& group : power_groups) {
+    const std::int32_t index = k / group.step % group.count;
+    if (index != 0) v /= group.powers[index];
+  }
+  return v;
+}
+
+// Makes the unit report here a fault still pending from computing v.
+void report_pending_fault(Extended v) {
+  asm volatile("fwait" : : "t"(v));
+}
+
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// m := m * 10 + digit for the digits from at on; gives the place after them.
+std::size_t accumulate_digits(std::string_view token, std::size_t at,
+                              Extended& m) {
+  for (; at < token.size() && is_digit(token[at]); ++at) {
+    m = m * 10 + (token[at] - '0');
+  }
+  return at;
+}
+
+bool is_sign(std::string_view token, std::size_t at) {
+  return at < token.size() && (token[at] == '+' || token[at] == '-');
+}
+
+Extended value_of(Extended m, std::int32_t q) {
+  if (q >= power_limit) return std::numeric_limits<Extended>::infinity();
+  if (q <= -power_limit) return 0;
+  if (q < 0) return divided_by_power_of_ten(m, -q);
+  const Extended value = multiplied_by_power_of_ten(m, q);
+  report_pending_fault(value);
+  return value;
+}
+
+constexpr std::array<std::uint64_t, 19> integer_powers_of_ten = [] {
+  std::array<std::uint64_t, 19> powers{};
+  std::uint64_t power = 1;
+  for (auto& entry : powers) {
+    entry = power;
+    power *= 10;
+  }
+  return powers;
+}();
+
+// M := v * 10^17 rounded to an integer, ties to even, for 0 <= v < 16. Adding
+// 2^63 leaves no fraction bits, so the sum's significand is 2^63 + M.
+std::uint64_t scaled_integer(Extended v) {
+  constexpr std::uint64_t two_to_the_63 = std::uint64_t{1} << 63;
+  return bits_of(v * 1e17L + 0x1p63L).significand - two_to_the_63;
+}
+
+// Writes the digit string of M rounded at count digits (zeros after the
+// 18th) and gives the leading digit.
+int rounded_digits(std::uint64_t m, std::int32_t count, char* digits) {
+  int leading = 0;
+  if (m >= ten_to_the_18) {
+    leading = 1;
+    m -= ten_to_the_18;
+  }
+  const std::int32_t kept = std::min(count, digit_string_length);
+  const std::uint64_t cut = integer_powers_of_ten[digit_string_length - kept];
+  std::uint64_t head = m / cut;
+  // The first digit cut off is 5 or more.
+  if (kept < digit_string_length && m % cut >= cut / 2) ++head;
+  if (head == integer_powers_of_ten[kept]) {
+    ++leading;
+    head = 0;
+  }
+  for (std::int32_t i = kept - 1; i >= 0; --i) {
+    digits[i] = static_cast<char>('0' + head % 10);
+    head /= 10;
+  }
+  std::fill(digits + kept, digits + count, '0');
+  return leading;
+}
+
+// A text of at most 255 characters, built from the left.
+struct TextBuffer {
+  std::array<char, max_width> bytes;
+  std::int32_t length = 0;
+};
+
+void append(TextBuffer& text, std::string_view piece) {
+  std::copy(piece.begin(), piece.end(), text.bytes.begin() + text.length);
+  text.length += static_cast<std::int32_t>(piece.size());
+}
+
+void append(TextBuffer& text, char c) {
+  text.bytes[text.length++] = c;
+}
+
+ShortString<255> right_aligned(std::string_view text, std::int32_t width) {
+  ShortString<255> field;
+  const auto size = static_cast<std::int32_t>(text.size());
+  const std::int32_t blanks = width > size ? width - size : 0;
+  std::fill_n(field.bytes.begin(), blanks, ' ');
+  field.length = static_cast<std::uint8_t>(blanks);
+  append_text(field, text);
+  return field;
+}
+
+ShortString<255> right_aligned(const TextBuffer& text, std::int32_t width) {
+  return right_aligned(std::string_view(text.bytes.data(), text.length), width);
+}
+
+std::string_view special_text(const ExtendedBits& bits) {
+  if (bits.significand != std::uint64_t{1} << 63) return "Nan";
+  return bits.negative ? "-Inf" : "+Inf";
+}
+
+// The digits shown: L when it is 1, then digits 1 to count.
+TextBuffer shown_digits(std::uint64_t m, std::int32_t count) {
+  TextBuffer shown;
+  const int leading = rounded_digits(m, count, shown.bytes.data() + 1);
+  shown.bytes[0] = '1';
+  shown.length = count + 1;
+  if (leading == 0) {
+    std::copy_n(shown.bytes.begin() + 1, count, shown.bytes.begin());
+    shown.length = count;
+  }
+  return shown;
+}
+
+ShortString<255> fixed_text(const ScaledValue& scaled, bool negative,
+                            std::int32_t decimals, std::int32_t width) {
+  const TextBuffer shown = shown_digits(scaled_integer(scaled.value),
+                                        scaled.exponent + 1 + decimals);
+  const std::string_view all(shown.bytes.data(), shown.length);
+  const std::size_t integer_digits =
+      all.size() - static_cast<std::size_t>(decimals);
+  TextBuffer text;
+  if (negative) append(text, '-');
+  append(text, all.substr(0, integer_digits));
+  if (decimals > 0) {
+    append(text, '.');
+    append(text, all.substr(integer_digits));
+  }
+  return right_aligned(text, width);
+}
+
+ShortString<255> scientific_text(const ScaledValue& scaled, bool negative,
+                                 std::int32_t width) {
+  const std::int32_t n = width < 10 ? 2 : std::min(width - 8, 18);
+  const std::uint64_t m = scaled_integer(scaled.value);
+  // A value of ten or more has its leading 1 already: round at the n - 1
+  // digits shown after it, not at the n - 1 that a cut would leave.
+  const bool ten_or_more = m >= ten_to_the_18;
+  const std::int32_t count = ten_or_more ? n - 1 : n;
+  const TextBuffer shown = shown_digits(m, count);
+  std::int32_t exponent = scaled.exponent;
+  if (shown.length > count) ++exponent;
+  TextBuffer text;
+  append(text, negative ? '-' : ' ');
+  append(text, shown.bytes[0]);
+  append(text, '.');
+  append(text, std::string_view(shown.bytes.data() + 1, n - 1));
+  append(text, 'E');
+  append(text, exponent < 0 ? '-' : '+');
+  std::uint32_t magnitude = exponent < 0 ? 0u - exponent : exponent;
+  for (int place = 3; place >= 0; --place) {
+    text.bytes[text.length + place] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  }
+  text.length += 4;
+  return right_aligned(text, width);
+}
+
+}  // namespace
+
+std::optional<Extended> parse_real(std::string_view token) {
+  std::size_t at = 0;
+  const bool negative = is_sign(token, 0) && token[0] == '-';
+  if (is_sign(token, 0)) {
+    if (token.size() == 1) return std::nullopt;
+    at = 1;
+  }
+  Extended m = 0;
+  at = accumulate_digits(token, at, m);
+  std::uint32_t fraction_digits = 0;
+  if (at < token.size() && token[at] == '.') {
+    const std::size_t first = at + 1;
+    at = accumulate_digits(token, first, m);
+    fraction_digits = static_cast<std::uint32_t>(at - first);
+  }
+  std::uint32_t exponent = 0;
+  if (at < token.size() && (token[at] == 'E' || token[at] == 'e')) {
+    ++at;
+    const bool negative_exponent = is_sign(token, at) && token[at] == '-';
+    if (is_sign(token, at)) ++at;
+    const std::size_t first = at;
+    for (; at < token.size() && is_digit(token[at]); ++at) {
+      exponent = exponent * 10 + static_cast<std::uint32_t>(token[at] - '0');
+    }
+    if (at == first) return std::nullopt;
+    if (negative_exponent) exponent = 0u - exponent;
+  }
+  if (at != token.size()) return std::nullopt;
+  const Extended value =
+      value_of(m, static_cast<std::int32_t>(exponent - fraction_digits));
+  return negative ? -value : value;
+}
+
+ScaledValue decimal_scale(Extended v) {
+  std::int32_t exponent = 0;
+  if (v == 0) return {exponent, v};
+  for (;;) {
+    const std::int32_t k =
+        decimal_exponent_estimate(binary_exponent(bits_of(v)));
+    if (k == 0) return {exponent, v};
+    if (k > 0) {
+      v = divided_by_power_of_ten(v, k);
+    } else {
+      v = multiplied_by_power_of_ten(v, -k);
+    }
+    exponent += k;
+  }
+}
+
+DecimalDigits decimal_digits(Extended v, std::int32_t count) {
+  const std::int32_t kept = std::clamp(count, 0, max_width);
+  DecimalDigits result;
+  result.leading =
+      rounded_digits(scaled_integer(v), kept, result.digits.bytes.data());
+  result.digits.length = static_cast<std::uint8_t>(kept);
+  return result;
+}
+
+ShortString<255> real_text(Extended value, std::int32_t width,
+                           std::int32_t decimals) {
+  width = std::min(width, max_width);
+  const ExtendedBits bits = bits_of(value);
+  if (bits.biased_exponent == special_exponent) {
+    return right_aligned(special_text(bits), width);
+  }
+  const Extended v = bits.negative ? -value : value;
+  if (decimals < 0)
+    return scientific_text(decimal_scale(v), bits.negative, width);
+  ScaledValue scaled{0, v};
+  if (v >= 10) scaled = decimal_scale(v);
+  if (scaled.exponent > max_fixed_exponent) {
+    return scientific_text(scaled, bits.negative, width);
+  }
+  return fixed_text(scaled, bits.negative, std::min(decimals, max_decimals),
+                    width);
+}
+
+Extended read_real(TextChannel& channel) {
+  constexpr std::size_t token_limit = 64;
+  char token[token_limit];
+  const auto text = read_number_token(channel, token_limit, token);
+  if (text.empty()) return 0;
+  const auto value = parse_real(text);
+  if (!value) {
+    pending_io_code = invalid_number_code;
+    return 0;
+  }
+  return *value;
+}
+
+void write_real(TextChannel& channel, Extended value, std::int32_t width,
+                std::int32_t decimals) {
+  write_text(channel, text_of(real_text(value, width, decimals)));
+}
+
+bool double_overflows(Extended value) {
+  // The midpoint between the largest double and 2^1024 rounds up to 2^1024.
+  constexpr Extended limit = 0x1p1024L - 0x1p970L;
+  const ExtendedBits bits = bits_of(value);
+  if (bits.biased_exponent == special_exponent) return false;
+  return (bits.negative ? -value : value) >= limit;
+}
+
+double store_double(Extended value) {
+  if (double_overflows(value)) {
+    run_time_error(float_overflow_kind,
+                   reinterpret_cast<CodeAddress>(__builtin_extract_return_addr(
+                       __builtin_return_address(0))));
+  }
+  return static_cast<double>(value);
+}

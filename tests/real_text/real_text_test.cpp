@@ -1,0 +1,127 @@
+#include "real_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "platform.h"
+#include "program_frame.h"
+
+namespace {
+
+// The setting every program runs with: overflow, division by zero and
+// invalid operation fault.
+class RealText : public testing::Test {
+ protected:
+  void SetUp() override {
+    platform_load_floating_point_setting(floating_point_control_word);
+  }
+  void TearDown() override { platform_load_floating_point_setting(0x037F); }
+};
+
+std::string text(Extended v, std::int32_t width, std::int32_t decimals) {
+  return std::string(text_of(real_text(v, width, decimals)));
+}
+
+// A token as tripbook reads it: parsed, then stored as a double.
+Extended read_as_double(const char* token) {
+  return store_double(*parse_real(token));
+}
+
+struct WrittenCase {
+  const char* token;
+  std::int32_t width;
+  std::int32_t decimals;
+  const char* expected;
+};
+
+TEST_F(RealText, WritesTheEdgeCases) {
+  const WrittenCase cases[] = {
+      {"3.14159", 4, 2, "3.14"},
+      {"7", 4, 2, "7.00"},
+      {"12.3", 4, 2, "12.30"},
+      {"0", 4, 2, "0.00"},
+      // ties round away from zero
+      {"0.125", 4, 2, "0.13"},
+      {"123456789.125", 4, 2, "123456789.13"},
+      {"2.5", 0, 0, "3"},
+      // doubles just above or below a tie
+      {"0.005", 4, 2, "0.01"},
+      {"2.675", 4, 2, "2.67"},
+      {"1.005", 4, 2, "1.00"},
+      {"99.995", 4, 2, "100.00"},
+      // the sign comes from the sign bit
+      {"-0.001", 4, 2, "-0.00"},
+      {"-0", 4, 2, "-0.00"},
+      {"1234.5", 4, 2, "1234.50"},
+      {"1180591620717411303424", 4, 2, "1180591620717411300000.00"},
+      {"1e40", 4, 2, " 1.0E+0040"},
+      {"1e36", 4, 2, "1000000000000000042000000000000000000.00"},
+      {"1.33e36", 4, 2, " 1.3E+0036"},
+      // scientific notation: a leading 1 from a scaled value of ten or more
+      // is rounded at the digits shown, one from a carry keeps the rule
+      {"1.1785789e179", 10, -1, " 1.2E+0179"},
+      {"12.5", 10, -1, " 1.3E+0001"},
+      {"9.96", 10, -1, " 1.0E+0001"},
+      {"9.96", 4, 2, "9.96"},
+      {"9.996", 4, 2, "10.00"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(text(read_as_double(c.token), c.width, c.decimals), c.expected)
+        << c.token << " " << c.width << " " << c.decimals;
+  }
+}
+
+TEST_F(RealText, WritesInfinitiesAndNan) {
+  const Extended infinity = std::numeric_limits<Extended>::infinity();
+  EXPECT_EQ(text(infinity, 4, 2), "+Inf");
+  EXPECT_EQ(text(-infinity, 6, 2), "  -Inf");
+  EXPECT_EQ(text(std::numeric_limits<Extended>::quiet_NaN(), 5, -1), "  Nan");
+  EXPECT_EQ(text(std::numeric_limits<Extended>::quiet_NaN(), 0, 2), "Nan");
+}
+struct ReadCase {
+  const char* token;
+  const char* expected;  // written with width 4 and 2 decimals
+};
+
+TEST_F(RealText, ReadsTheTokensOfTheSyntax) {
+  const ReadCase cases[] = {
+      {"1e3", "1000.00"}, {"1E+3", "1000.00"}, {"1000", "1000.00"},
+      {".5", "0.50"},     {"5.", "5.00"},      {".", "0.00"},
+      {"E5", "0.00"},     {"+2.5e-1", "0.25"}, {"-.5E1", "-5.00"},
+      {"1e9999", "+Inf"}, {"-1e9999", "-Inf"}, {"1e-9999", "0.00"},
+      {"0e9999", "+Inf"}, {"-E5", "-0.00"},    {"1e4294967299", "1000.00"},
+  };
+  for (const auto& c : cases) {
+    const auto value = parse_real(c.token);
+    ASSERT_TRUE(value) << c.token;
+    EXPECT_EQ(text(*value, 4, 2), c.expected) << c.token;
+  }
+}
+
+TEST_F(RealText, RefusesTokensOutsideTheSyntax) {
+  for (const char* token : {"1e", "1.2.3", "1,5", "inf", "$10", "-", "+", "1e+",
+                            "--1", "1e5.0", "1 ", "0x10", "e-", "1E+-3"}) {
+    EXPECT_FALSE(parse_real(token)) << token;
+  }
+}
+
+using RealTextDeathTest = RealText;
+
+TEST_F(RealTextDeathTest, OverflowIsRunTimeError205) {
+  EXPECT_EXIT(
+      {
+        program_start();
+        parse_real("2e4932");
+      },
+      testing::ExitedWithCode(205), "");
+  EXPECT_EXIT(
+      {
+        program_start();
+        store_double(*parse_real("1e400"));
+      },
+      testing::ExitedWithCode(205), "");
+}
+
+}  // namespace

@@ -1,0 +1,163 @@
+// An in-memory platform: every function of platform.h, working on the state
+// below instead of the operating system, so that a test can run a program's
+// main flow (or any part of the runtime) inside the test process.
+//
+// Link platform_double with runtime_core in place of runtime_platform. Call
+// reset_platform_double() before each run, set up the state, run, then look
+// at the state. platform_exit throws PlatformExit, so a run ends where the
+// test catches it.
+//
+// The double behaves like the 32-bit Windows platform the system is made for:
+//   - handles: 1 is standard input, 2 standard output, files from 3 up;
+//   - a file open for reading may be opened for reading again but not
+//     created, deleted or renamed (32, sharing violation); a file open for
+//     writing may not be opened, created, deleted or renamed at all (32);
+//   - open of a missing file: 2; create_new of an existing file: 80; create
+//     or delete of a read-only file: 5; rename onto an existing name: 183;
+//   - names are compared exactly; the folder search matches the pattern
+//     ('*' and '?') without regard to letter case and lists the folder in its
+//     order, where a created or renamed file goes to the end, so that a search
+//     still open lists a renamed file again.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform.h"
+
+// Thrown by platform_exit.
+struct PlatformExit {
+  std::int32_t code;
+};
+
+// Every function of platform.h, one value each.
+enum class PlatformCall {
+  standard_input,
+  standard_output,
+  device_kind,
+  open_for_reading,
+  create_for_writing,
+  read,
+  write,
+  close,
+  delete_file,
+  rename,
+  find_first,
+  find_next,
+  find_close,
+  message_box,
+  program_path,
+  load_address,
+  exit,
+  install_fault_handler,
+  load_floating_point_setting,
+};
+
+// A file of the in-memory current folder.
+struct DoubleFile {
+  std::string name;
+  std::string bytes;
+  std::uint32_t attributes = file_attribute::archive;
+  std::uint64_t serial = 0;  // its place in the order of creation
+};
+
+// One call as the double saw it: the name is the file name or pattern the
+// call concerned (the old name of a rename), empty when it has none.
+struct CallRecord {
+  PlatformCall call;
+  std::string name;
+  PlatformHandle handle;
+};
+
+// Makes matching calls fail with the code. A call matches when it is of the
+// kind (any kind when none is given) and concerns the name (any name when
+// empty; a rename concerns its old and its new name, a read, write or close
+// the name of the file its handle is open on). Only calls that can report a
+// failure count: the standard streams, open, create, read, write, close,
+// delete, rename, find first and find next; a device-kind query "fails" by
+// answering unknown. With number N, only the N-th matching call fails
+// (counting from 1); with number 0, every one.
+struct InjectedFailure {
+  std::int32_t code;
+  std::uint32_t number = 1;
+  std::optional<PlatformCall> call;
+  std::string name;
+  std::uint32_t matched = 0;  // matching calls seen so far
+};
+
+struct BoxShown {
+  std::string text;
+  std::string caption;
+};
+
+struct OpenFile {
+  PlatformHandle handle;
+  std::string name;
+  bool writing;
+  std::size_t position;  // of the next byte read
+};
+
+// A folder search goes on after the file it listed last.
+struct OpenSearch {
+  PlatformHandle handle;
+  std::uint64_t last_serial;
+};
+
+struct PlatformDouble {
+  // Standard input: the bytes a run reads, and how far it has read.
+  std::string input;
+  std::size_t input_position = 0;
+  // A console hands over at most one line per read.
+  bool input_by_lines = false;
+  DeviceKind input_kind = DeviceKind::pipe;
+  DeviceKind output_kind = DeviceKind::pipe;
+
+  // Everything written to standard output, and the size of every write.
+  std::string output;
+  std::vector<std::uint32_t> output_writes;
+  // Standard error gets what the Linux box writes: caption, CR LF, text.
+  std::string error_output;
+  std::vector<BoxShown> boxes;
+
+  std::vector<DoubleFile> folder;  // in listing order
+  std::vector<OpenFile> open_files;
+  PlatformHandle next_handle = 3;
+
+  std::vector<InjectedFailure> failures;
+  std::vector<CallRecord> calls;
+  std::uint32_t failable_calls = 0;  // calls that can fail, counted so far
+
+  std::string program_path = "C:\\programs\\srcpatch.exe";
+  CodeAddress load_address = 0x400000;
+  FaultHandler fault_handler = nullptr;
+  std::optional<std::uint16_t> control_word;
+  std::optional<std::int32_t> exit_code;
+
+  std::vector<OpenSearch> searches;
+  std::uint64_t next_serial = 1;
+};
+
+// The platform's state; program-wide, as the operating system is.
+extern PlatformDouble platform_double;
+
+// A fresh platform: empty input and folder, nothing recorded, no failures.
+void reset_platform_double();
+
+// Adds (or replaces the bytes and attributes of) a file of the folder.
+void put_file(const std::string& name, const std::string& bytes,
+              std::uint32_t attributes = file_attribute::archive);
+
+// The file of that name, or nullptr.
+const DoubleFile* find_file(const std::string& name);
+
+// The names of the folder, in listing order.
+std::vector<std::string> folder_names();
+
+// Makes the N-th failable platform call of the run fail (the sweep form).
+void fail_call_number(std::uint32_t number, std::int32_t code);
+
+// Makes the N-th failable call of the kind fail, on any name or on one name.
+void fail_call(PlatformCall call, std::int32_t code, std::uint32_t number = 1,
+               const std::string& name = {});

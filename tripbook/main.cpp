@@ -1,0 +1,5 @@
+#include "tripbook.h"
+
+int main() {
+  run();
+}

@@ -1,0 +1,294 @@
+#include "tripbook.h"
+
+#include <string_view>
+#include <utility>
+
+#include "integer_text.h"
+#include "program_frame.h"
+#include "real_text.h"
+#include "text_channel.h"
+
+std::array<Trip, trip_table_size> trips;
+std::int32_t trip_count = 0;
+std::array<PlaceCount, trip_table_size> place_counts;
+std::int32_t place_counts_used = 0;
+
+namespace {
+
+constexpr std::string_view count_prompt = "n=";
+constexpr std::string_view separator = "------------------------------";
+
+// The runtime's "read beyond end of file": once the input has ended no valid
+// count can arrive.
+constexpr std::int32_t read_beyond_end_of_file = 100;
+
+constexpr std::int32_t long_trip_hours = 24;
+
+// Distances and prices are written in fixed notation in a field of 4.
+constexpr std::int32_t amount_width = 4;
+constexpr std::int32_t amount_decimals = 2;
+
+// Months 1 to 12; February of a leap year has one day more.
+constexpr std::array<std::int32_t, 12> days_in_month = {31, 28, 31, 30, 31, 30,
+                                                        31, 31, 30, 31, 30, 31};
+
+struct StampPiece {
+  std::int32_t TripMoment::*field;
+  std::int32_t minimum_width;
+};
+
+constexpr std::array<StampPiece, 4> stamp_pieces = {{
+    {&TripMoment::year, 4},
+    {&TripMoment::month, 2},
+    {&TripMoment::day, 2},
+    {&TripMoment::hour, 4},
+}};
+
+constexpr std::size_t stamp_piece_length = 5;
+
+// Two's complement wrap-around to 32 bits, without signed overflow.
+std::int32_t wrapped(std::int64_t value) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
+}
+
+bool is_leap_year(std::int32_t year) {
+  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+void write_prompt(std::string_view prompt) {
+  write_text(standard_output, prompt);
+  end_write_statement(standard_output);
+  check_io();
+}
+
+void write_separator() {
+  write_text(standard_output, separator);
+  write_line_end(standard_output);
+  check_io();
+}
+
+ShortString<45> read_place() {
+  const auto place = read_short_string<45>(standard_input);
+  skip_line(standard_input);
+  check_io();
+  return place;
+}
+
+double read_amount() {
+  const double amount = store_double(read_real(standard_input));
+  skip_line(standard_input);
+  check_io();
+  return amount;
+}
+
+void read_date(TripMoment& moment) {
+  moment.day = read_integer(standard_input);
+  moment.month = read_integer(standard_input);
+  moment.year = read_integer(standard_input);
+  skip_line(standard_input);
+  check_io();
+}
+
+std::int32_t read_hour() {
+  const std::int32_t hour = read_integer(standard_input);
+  skip_line(standard_input);
+  check_io();
+  return hour;
+}
+
+bool is_valid_count(std::int32_t count) {
+  return count >= 1 && count <= largest_trip_count;
+}
+
+// Repeats the prompt until a count from 1 to largest_trip_count is read. The
+// end of input is looked for right after the number, where the byte that
+// ended it is already buffered, so a console never waits before the prompt.
+void read_trip_count() {
+  do {
+    write_prompt(count_prompt);
+    trip_count = read_integer(standard_input);
+    const bool input_ended = at_end(standard_input);
+    skip_line(standard_input);
+    check_io();
+    if (input_ended && !is_valid_count(trip_count)) {
+      pending_io_code = read_beyond_end_of_file;
+      check_io();
+    }
+  } while (!is_valid_count(trip_count));
+}
+
+// Items 9 to 18 (or 19 to 28) of the listing line.
+void write_moment(const TripMoment& moment, const ShortString<45>& stamp) {
+  write_integer(standard_output, moment.day);
+  write_char(standard_output, '.');
+  write_integer(standard_output, moment.month);
+  write_char(standard_output, '.');
+  write_integer(standard_output, moment.year);
+  write_text(standard_output, " g. ");
+  write_integer(standard_output, moment.hour);
+  write_text(standard_output, " (");
+  write_text(standard_output, text_of(stamp));
+  write_text(standard_output, ") ");
+}
+
+void write_amount(double amount) {
+  write_real(standard_output, amount, amount_width, amount_decimals);
+}
+
+}  // namespace
+
+Trip& trip_at(std::int32_t position) {
+  return trips[position - 1];
+}
+
+void run() {
+  is_console = true;
+  program_start();
+  read_trip_count();
+  place_counts_used = 0;
+  enter_all_trips();
+  write_separator();
+  report_by_arrival_place();
+  write_separator();
+  report_long_trips();
+  write_separator();
+  report_by_departure_place();
+  closing_pause();
+  end_program(0);
+}
+
+void enter_all_trips() {
+  for (std::int32_t position = 1; position <= trip_count; ++position) {
+    enter_trip(trip_at(position));
+  }
+}
+
+void enter_trip(Trip& trip) {
+  write_prompt("vavedi myasto na trygvane:");
+  trip.departure_place = read_place();
+  write_prompt("vavedi myasto na pristigane:");
+  trip.arrival_place = read_place();
+  write_prompt("vavedi razstoyanie v km:");
+  trip.distance_km = read_amount();
+  write_prompt("vavedi cena:");
+  trip.price = read_amount();
+  write_prompt("vavedi data na tygvane:");
+  read_date(trip.departure);
+  write_prompt("vavedi chas na tygvane:");
+  trip.departure.hour = read_hour();
+  write_prompt("vavedi data na pristigane:");
+  read_date(trip.arrival);
+  write_prompt("vavedi chas na pristigane:");
+  trip.arrival.hour = read_hour();
+
+  trip.duration_hours = duration_between(trip.departure, trip.arrival);
+  trip.departure_stamp = make_stamp(trip.departure);
+  trip.arrival_stamp = make_stamp(trip.arrival);
+}
+
+std::int32_t month_length(std::int32_t month, std::int32_t year) {
+  if (month < 1 || month > 12) return 0;
+  if (month == 2 && is_leap_year(year)) return 29;
+  return days_in_month[month - 1];
+}
+
+std::int32_t duration_between(const TripMoment& departure,
+                              const TripMoment& arrival) {
+  std::int32_t days = wrapped(std::int64_t{arrival.day} - departure.day);
+  if (days < 0) {
+    days = wrapped(std::int64_t{days} +
+                   month_length(departure.month, departure.year));
+  }
+  return wrapped(std::int64_t{arrival.hour} - departure.hour +
+                 std::int64_t{24} * days);
+}
+
+ShortString<45> make_stamp(const TripMoment& moment) {
+  ShortString<45> stamp;
+  for (const auto& piece : stamp_pieces) {
+    const auto text = integer_text(moment.*piece.field, piece.minimum_width);
+    append_text(stamp, text_of(text).substr(0, stamp_piece_length));
+  }
+  return stamp;
+}
+
+void print_trip(const Trip& trip) {
+  write_text(standard_output, text_of(trip.departure_place));
+  write_char(standard_output, ' ');
+  write_text(standard_output, text_of(trip.arrival_place));
+  write_char(standard_output, ' ');
+  write_amount(trip.distance_km);
+  write_char(standard_output, ' ');
+  write_amount(trip.price);
+  write_char(standard_output, ' ');
+  write_moment(trip.departure, trip.departure_stamp);
+  write_moment(trip.arrival, trip.arrival_stamp);
+  write_integer(standard_output, trip.duration_hours);
+  write_line_end(standard_output);
+  check_io();
+}
+
+void print_all_trips() {
+  for (std::int32_t position = 1; position <= trip_count; ++position) {
+    print_trip(trip_at(position));
+  }
+}
+
+void sort_trips(ShortString<45> Trip::*key) {
+  for (std::int32_t i = 2; i <= trip_count; ++i) {
+    for (std::int32_t j = trip_count; j >= i; --j) {
+      if (trip_at(j - 1).*key > trip_at(j).*key) {
+        std::swap(trip_at(j - 1), trip_at(j));
+      }
+    }
+  }
+}
+
+void report_by_arrival_place() {
+  sort_trips(&Trip::arrival_place);
+  print_all_trips();
+}
+
+void report_long_trips() {
+  sort_trips(&Trip::departure_stamp);
+  for (std::int32_t position = 1; position <= trip_count; ++position) {
+    const Trip& trip = trip_at(position);
+    if (trip.duration_hours > long_trip_hours) print_trip(trip);
+  }
+}
+
+void report_by_departure_place() {
+  sort_trips(&Trip::departure_place);
+  print_all_trips();
+  for (std::int32_t position = 1; position <= trip_count; ++position) {
+    count_departure_place(trip_at(position));
+  }
+  print_place_counts();
+}
+
+// The count table has as many entries as the trip table, and each trip adds
+// at most one, so a new entry always has room.
+void count_departure_place(const Trip& trip) {
+  for (std::int32_t position = 1; position <= place_counts_used; ++position) {
+    PlaceCount& entry = place_counts[position - 1];
+    if (entry.place == trip.departure_place) {
+      ++entry.count;
+      return;
+    }
+  }
+  PlaceCount& entry = place_counts[place_counts_used];
+  assign_text(entry.place, text_of(trip.departure_place));
+  entry.count = 1;
+  ++place_counts_used;
+}
+
+void print_place_counts() {
+  for (std::int32_t position = 1; position <= place_counts_used; ++position) {
+    const PlaceCount& entry = place_counts[position - 1];
+    write_text(standard_output, text_of(entry.place));
+    write_char(standard_output, ' ');
+    write_integer(standard_output, entry.count);
+    write_line_end(standard_output);
+    check_io();
+  }
+}

@@ -1,0 +1,75 @@
+// A console program of the runtime alone that causes the processor fault
+// named on its input line, after writing the distance of the faulting
+// function from the load address and a text that is still buffered.
+#include <string>
+
+#include "integer_text.h"
+#include "program_frame.h"
+#include "text_channel.h"
+
+namespace {
+
+volatile int zero = 0;
+volatile long double huge_value = 1e4000L;
+int* volatile nowhere = nullptr;
+
+[[gnu::noinline]] int recurse(int depth) {
+  if (zero != 0) return depth;
+  volatile char frame[512];
+  frame[0] = static_cast<char>(depth);
+  return recurse(depth + 1) + frame[0];
+}
+
+[[gnu::noinline]] void cause_access_violation() {
+  *nowhere = 1;
+}
+[[gnu::noinline]] void cause_division_by_zero() {
+  zero = 100 / zero;
+}
+[[gnu::noinline]] void cause_stack_overflow() {
+  zero = recurse(0);
+}
+[[gnu::noinline]] void cause_float_overflow() {
+  huge_value = huge_value * huge_value;
+  huge_value = huge_value + 1;
+}
+
+struct FaultCause {
+  const char* name;
+  void (*cause)();
+};
+
+constexpr FaultCause causes[] = {
+    {"access", cause_access_violation},
+    {"divide", cause_division_by_zero},
+    {"stack", cause_stack_overflow},
+    {"float", cause_float_overflow},
+};
+
+void write_distance(void (*function)()) {
+  const auto distance =
+      reinterpret_cast<CodeAddress>(function) - platform_load_address();
+  write_text(standard_output, "function at ");
+  write_integer(standard_output, static_cast<std::int32_t>(distance));
+  write_line_end(standard_output);
+  check_io();
+}
+
+}  // namespace
+
+int main() {
+  is_console = true;
+  program_start();
+
+  const auto name = read_long_string(standard_input);
+  skip_line(standard_input);
+  check_io();
+
+  for (const auto& row : causes) {
+    if (name != row.name) continue;
+    write_distance(row.cause);
+    write_text(standard_output, "still buffered");
+    row.cause();
+  }
+  end_program(0);
+}

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Each processor fault ends a console program with its run-time error line,
+# after the output still buffered, and with the number as its exit code; the
+# location shown lies in the function that faulted.
+#
+#   faults.sh [EMULATOR...] FAULT_PROBE
+set -uo pipefail
+export LC_ALL=C WINEDEBUG=-all
+
+failures=0
+check() {
+  local name=$1 number=$2 check_location=$3
+  local output status
+  output=$(printf '%s\n' "$name" | timeout 60 "${@:4}" | tr -d '\r'; exit "${PIPESTATUS[1]}")
+  status=$?
+  local pattern="^function at ([0-9]+)
+still buffered(Runtime error $number at ([0-9A-F]{8}))$"
+  if [[ $status -ne $number || ! $output =~ $pattern ]]; then
+    echo "$name: exit code $status, output:"
+    printf '%s\n' "$output"
+    failures=$((failures + 1))
+    return
+  fi
+  local function_at=${BASH_REMATCH[1]} fault_at=$((16#${BASH_REMATCH[3]}))
+  local offset=$((fault_at - function_at))
+  if [[ $check_location == yes && ($offset -lt 0 || $offset -ge 256) ]]; then
+    echo "$name: fault at $fault_at, $offset bytes from the function at $function_at"
+    failures=$((failures + 1))
+  fi
+}
+
+check access 216 yes "$@"
+check divide 200 yes "$@"
+check float 205 yes "$@"
+check stack 202 no "$@"
+exit $((failures > 0))

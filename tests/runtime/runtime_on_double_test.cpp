@@ -1,0 +1,180 @@
+// The runtime against the in-memory platform: the blocks it hands across,
+// the statement flush, the end of input, failed platform calls, and the
+// run-time error line of the end sequence.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+#include "platform_double.h"
+#include "program_frame.h"
+#include "text_channel.h"
+
+namespace {
+
+struct RuntimeOnDouble : testing::Test {
+  void SetUp() override {
+    reset_platform_double();
+    take_io_code();
+    is_console = true;
+    program_start();
+  }
+
+  std::size_t calls_of(PlatformCall call) const {
+    std::size_t count = 0;
+    for (const auto& record : platform_double.calls) {
+      count += record.call == call;
+    }
+    return count;
+  }
+
+  // Runs the check after a failure and gives the exit code.
+  static std::int32_t check_io_exit_code() {
+    try {
+      check_io();
+    } catch (const PlatformExit& exit) {
+      return exit.code;
+    }
+    return -1;
+  }
+};
+
+TEST_F(RuntimeOnDouble, StatementFlushOnlyOnACharacterDevice) {
+  platform_double.output_kind = DeviceKind::character;
+  write_text(standard_output, "n=");
+  EXPECT_TRUE(platform_double.output_writes.empty());
+  end_write_statement(standard_output);
+  write_text(standard_output, "line");
+  write_line_end(standard_output);
+  EXPECT_EQ(platform_double.output_writes, (std::vector<std::uint32_t>{2, 6}));
+
+  reset_platform_double();
+  open_for_writing(standard_output);
+  write_text(standard_output, std::string(200, 'p'));
+  write_line_end(standard_output);
+  write_text(standard_output, std::string(100, 'q'));
+  end_write_statement(standard_output);
+  EXPECT_EQ(platform_double.output_writes,
+            (std::vector<std::uint32_t>{128, 128}));
+  close_channel(standard_output);
+  EXPECT_EQ(platform_double.output_writes,
+            (std::vector<std::uint32_t>{128, 128, 46}));
+  EXPECT_EQ(take_io_code(), 0);
+}
+
+TEST_F(RuntimeOnDouble, InputIsReadInBlocksAndItsEndOnce) {
+  platform_double.input = std::string(1000, 'a') + "\n";
+  EXPECT_EQ(read_long_string(standard_input).size(), 1000u);
+  skip_line(standard_input);
+  EXPECT_EQ(calls_of(PlatformCall::read), 8u);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(at_end(standard_input));
+    EXPECT_EQ(read_integer(standard_input), 0);
+    skip_line(standard_input);
+  }
+  EXPECT_EQ(calls_of(PlatformCall::read), 9u);
+  EXPECT_EQ(take_io_code(), 0);
+}
+
+TEST_F(RuntimeOnDouble, ConsoleLinesArriveOneReadEach) {
+  platform_double.input = "1 2\n3\n";
+  platform_double.input_by_lines = true;
+  platform_double.input_kind = DeviceKind::character;
+  EXPECT_EQ(read_integer(standard_input), 1);
+  EXPECT_EQ(read_integer(standard_input), 2);
+  EXPECT_EQ(calls_of(PlatformCall::read), 1u);
+  EXPECT_EQ(read_integer(standard_input), 3);
+  EXPECT_EQ(calls_of(PlatformCall::read), 2u);
+}
+
+TEST_F(RuntimeOnDouble, FailedReadStoresItsCodeAndActsAsTheEnd) {
+  platform_double.input = "7\n";
+  fail_call(PlatformCall::read, 21);
+  EXPECT_EQ(read_integer(standard_input), 0);
+  EXPECT_EQ(pending_io_code, 21);
+  EXPECT_EQ(read_integer(standard_input), 7);
+  EXPECT_EQ(take_io_code(), 21);
+}
+
+TEST_F(RuntimeOnDouble, FailedWriteDropsTheBlockAndTheRestOfTheWrite) {
+  fail_call(PlatformCall::write, 112);
+  write_text(standard_output, std::string(300, 'w'));
+  EXPECT_EQ(take_io_code(), 112);
+  write_text(standard_output, "after");
+  close_channel(standard_output);
+  EXPECT_EQ(platform_double.output, "after");
+  EXPECT_EQ(take_io_code(), 0);
+}
+
+TEST_F(RuntimeOnDouble, UnknownDeviceIsCode105AndTheChannelStaysClosed) {
+  platform_double.output_kind = DeviceKind::unknown;
+  write_text(standard_output, "x");
+  EXPECT_EQ(take_io_code(), 105);
+  EXPECT_EQ(standard_output.mode, ChannelMode::closed);
+}
+
+TEST_F(RuntimeOnDouble, RunTimeErrorLineFollowsTheBufferedOutput) {
+  write_text(standard_output, "before");
+  pending_io_code = 267;
+  EXPECT_EQ(check_io_exit_code(), 11);
+  const std::regex line("beforeRuntime error  11 at [0-9A-F]{8}\r\n");
+  EXPECT_TRUE(std::regex_match(platform_double.output, line))
+      << platform_double.output;
+}
+
+TEST_F(RuntimeOnDouble, MessageIsLostWhenStandardOutputIsNotThere) {
+  fail_call(PlatformCall::standard_output, 6, 0);
+  write_text(standard_output, "lost");
+  EXPECT_EQ(check_io_exit_code(), 6);
+  EXPECT_EQ(platform_double.output, "");
+}
+
+TEST_F(RuntimeOnDouble, WindowlessProgramShowsTheMessageInABox) {
+  is_console = false;
+  pending_io_code = 2;
+  EXPECT_EQ(check_io_exit_code(), 2);
+  ASSERT_EQ(platform_double.boxes.size(), 1u);
+  EXPECT_EQ(platform_double.boxes[0].caption, "Error");
+  EXPECT_TRUE(std::regex_match(platform_double.boxes[0].text,
+                               std::regex("Runtime error   2 at [0-9A-F]{8}")));
+  EXPECT_EQ(platform_double.output, "");
+}
+
+TEST_F(RuntimeOnDouble, StartLoadsTheFloatingPointSetting) {
+  EXPECT_EQ(platform_double.control_word, 0x1332);
+  EXPECT_NE(platform_double.fault_handler, nullptr);
+}
+
+TEST(RunTimeErrorMessage, NumberEndsAtTheSeventeenthCharacter) {
+  const struct {
+    std::int32_t number;
+    CodeAddress distance;
+    const char* text;
+  } cases[] = {
+      {2, 0x8A2, "Runtime error   2 at 000008A2"},
+      {32, 0x12345678, "Runtime error  32 at 12345678"},
+      {106, 0xABCDEF, "Runtime error 106 at 00ABCDEF"},
+      {0, 0, "Runtime error   0 at 00000000"},
+  };
+  for (const auto& row : cases) {
+    const auto message = run_time_error_message(
+        row.number, platform_load_address() + row.distance);
+    EXPECT_EQ(std::string(message.data(), message.size()), row.text);
+  }
+}
+
+TEST(RunTimeErrorNumber, FollowsTheKindsTable) {
+  pending_io_code = 0x1FF;
+  EXPECT_EQ(run_time_error_number(0), 255);
+  pending_io_code = 0;
+  const struct {
+    std::int32_t kind;
+    std::int32_t number;
+  } cases[] = {{1, 203},  {2, 204}, {3, 200},  {8, 205}, {11, 216},
+               {14, 202}, {22, 0},  {24, 229}, {25, 25}, {127, 127}};
+  for (const auto& row : cases) {
+    EXPECT_EQ(run_time_error_number(row.kind), row.number) << row.kind;
+  }
+}
+
+}  // namespace

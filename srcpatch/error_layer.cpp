@@ -1,0 +1,127 @@
+#include "error_layer.h"
+
+#include "program_frame.h"
+#include "text_channel.h"
+
+namespace srcpatch {
+
+std::shared_ptr<const EOutOfMemory> out_of_memory;
+
+namespace {
+
+constexpr std::int32_t failed_check_kind = 0;
+constexpr std::int32_t memory_exhausted_kind = 1;
+constexpr std::int32_t failure_exit_code = 1;
+constexpr std::size_t report_text_limit = 1023;
+constexpr std::string_view report_caption = "Application Error";
+
+struct FaultMessage {
+  Fault fault;
+  std::string_view message;
+};
+
+constexpr std::array<FaultMessage, 15> fault_messages = {{
+    {Fault::access_violation, "Access violation"},
+    {Fault::array_bounds_exceeded, "Array bounds exceeded"},
+    {Fault::float_denormal_operand, "Floating-point denormal operand"},
+    {Fault::float_divide_by_zero, "Floating-point division by zero"},
+    {Fault::float_inexact_result, "Floating-point inexact result"},
+    {Fault::float_invalid_operation, "Floating-point invalid operation"},
+    {Fault::float_overflow, "Floating-point overflow"},
+    {Fault::float_stack_check, "Floating-point stack check"},
+    {Fault::float_underflow, "Floating-point underflow"},
+    {Fault::integer_divide_by_zero, "Integer division by zero"},
+    {Fault::integer_overflow, "Integer overflow"},
+    {Fault::privileged_instruction, "Privileged instruction"},
+    {Fault::stack_overflow, "Stack overflow"},
+    {Fault::control_c_exit, "Control-C exit"},
+    {Fault::other, "Processor fault"},
+}};
+
+std::string_view fault_message(Fault fault) {
+  for (const auto& row : fault_messages) {
+    if (row.fault == fault) return row.message;
+  }
+  return fault_messages.back().message;
+}
+
+// The program file's name: what follows the last folder separator, either
+// kind, since a name on the system's own platform holds neither.
+std::string module_name() {
+  const std::string path = platform_program_path();
+  return path.substr(path.find_last_of("\\/") + 1);
+}
+
+// The distance from the load address, as eight upper-case hex digits.
+std::string location_text(CodeAddress location) {
+  auto distance =
+      static_cast<std::uint32_t>(location - platform_load_address());
+  std::string digits(8, '0');
+  for (auto at = digits.rbegin(); at != digits.rend(); ++at) {
+    *at = "0123456789ABCDEF"[distance % 16];
+    distance /= 16;
+  }
+  return digits;
+}
+
+std::string_view message_end(const std::string& message) {
+  return message.empty() || message.back() == '.' ? "" : ".";
+}
+
+void remove_error_layer() {
+  ::runtime_error_hook = nullptr;
+  ::fault_hook = nullptr;
+  out_of_memory.reset();
+}
+
+}  // namespace
+
+std::string io_error_message(std::int32_t code) {
+  for (const auto& row : io_error_messages) {
+    if (row.code == code) return std::string(row.message);
+  }
+  return "I/O error " + std::to_string(code);
+}
+
+void raise_io_error(CodeAddress location) {
+  const auto code = take_io_code();
+  throw RaisedError{std::make_shared<EInOutError>(io_error_message(code), code),
+                    location};
+}
+
+void runtime_error_hook(std::int32_t kind, CodeAddress location) {
+  if (kind == failed_check_kind) raise_io_error(location);
+  if (kind == memory_exhausted_kind) throw RaisedError{out_of_memory, location};
+}
+
+std::string report_text(const Exception& error, CodeAddress location) {
+  std::string text = "Exception ";
+  text += error.class_name();
+  text += " in module " + module_name();
+  text += " at " + location_text(location) + ".\r\n";
+  text += error.message;
+  text += message_end(error.message);
+  text += "\r\n";
+  if (text.size() > report_text_limit) text.resize(report_text_limit);
+  return text;
+}
+
+void report_unhandled_error(const Exception& error, CodeAddress location) {
+  platform_message_box(report_text(error, location),
+                       std::string(report_caption));
+  end_program(failure_exit_code);
+}
+
+void report_fault(Fault fault, CodeAddress location) {
+  report_unhandled_error(EProcessorFault(std::string(fault_message(fault))),
+                         location);
+}
+
+void start_error_layer() {
+  out_of_memory = std::make_shared<const EOutOfMemory>();
+  ::runtime_error_hook = runtime_error_hook;
+  ::fault_hook = report_fault;
+  register_clean_up(remove_error_layer);
+}
+
+}  // namespace srcpatch

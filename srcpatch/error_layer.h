@@ -1,0 +1,109 @@
+// The error layer of srcpatch: every failure becomes an error object that
+// nothing catches until the outermost level, where report_unhandled_error
+// shows it in the failure report box and ends the run with exit code 1.
+//
+// A failed check_io reaches runtime_error_hook through the run-time error
+// routine and is raised as an EInOutError; memory that runs out is raised as
+// the one EOutOfMemory made at start-up; a processor fault is reported as an
+// EProcessorFault straight from the fault handler.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform.h"
+
+namespace srcpatch {
+
+struct Exception {
+  explicit Exception(std::string message) : message(std::move(message)) {}
+  virtual ~Exception() = default;
+  // The name the report shows.
+  virtual std::string_view class_name() const { return "Exception"; }
+
+  std::string message;
+};
+
+// A failed check_io.
+struct EInOutError : Exception {
+  EInOutError(std::string message, std::int32_t error_code)
+      : Exception(std::move(message)), error_code(error_code) {}
+  std::string_view class_name() const override { return "EInOutError"; }
+
+  std::int32_t error_code;  // the pending I/O code that failed the check
+};
+
+struct EHeapException : Exception {
+  using Exception::Exception;
+  std::string_view class_name() const override { return "EHeapException"; }
+};
+
+struct EOutOfMemory : EHeapException {
+  EOutOfMemory() : EHeapException("Out of memory") {}
+  std::string_view class_name() const override { return "EOutOfMemory"; }
+};
+
+// A processor fault: an access violation, a stack overflow and the like.
+struct EProcessorFault : Exception {
+  using Exception::Exception;
+  std::string_view class_name() const override { return "EProcessorFault"; }
+};
+
+// What is thrown: the error object and the location it was raised at. The
+// object is shared, not copied, so the one EOutOfMemory is raised again and
+// again as itself, and handling it never frees it.
+struct RaisedError {
+  std::shared_ptr<const Exception> error;
+  CodeAddress location;
+};
+
+// Made by start_error_layer, freed by the end sequence.
+extern std::shared_ptr<const EOutOfMemory> out_of_memory;
+
+struct IoErrorMessage {
+  std::int32_t code;
+  std::string_view message;
+};
+
+// Looked up from the top; any other code is "I/O error" and the code.
+inline constexpr std::array<IoErrorMessage, 7> io_error_messages = {{
+    {2, "File not found"},
+    {3, "Invalid filename"},
+    {4, "Too many open files"},
+    {5, "File access denied"},
+    {100, "Read beyond end of file"},
+    {101, "Disk full"},
+    {106, "Invalid numeric input"},
+}};
+
+std::string io_error_message(std::int32_t code);
+
+// Takes the pending I/O code and raises its EInOutError at the location.
+[[noreturn]] void raise_io_error(CodeAddress location);
+
+// Installed as the run-time error routine's hook: kind 0 (a failed check_io)
+// and kind 1 (memory exhausted) are raised and never return; any other kind
+// returns, and the routine goes on with its own message.
+void runtime_error_hook(std::int32_t kind, CodeAddress location);
+
+// "Exception CLASS in module MODULE at LOCATION.", CR LF, the message with a
+// full stop unless it is empty or has one, CR LF; at most 1023 characters.
+std::string report_text(const Exception& error, CodeAddress location);
+
+// The last-resort handler: shows the report box, then ends the program with
+// exit code 1 through the end sequence.
+[[noreturn]] void report_unhandled_error(const Exception& error,
+                                         CodeAddress location);
+
+// Installed as the program frame's fault hook. It runs inside the platform's
+// fault handler, so it reports the fault directly instead of throwing.
+[[noreturn]] void report_fault(Fault fault, CodeAddress location);
+
+// Part of srcpatch's start sequence, after program_start: installs the hook,
+// the fault hook and the EOutOfMemory object, and registers their removal.
+void start_error_layer();
+
+}  // namespace srcpatch

@@ -1,0 +1,299 @@
+#!/usr/bin/env bash
+# Runs srcpatch in a folder made for one case and compares, byte for byte,
+# the files it leaves, the report it writes to standard error (where the
+# Linux build's box goes) and its exit code.
+#
+#   fixtures.sh CASE FIXTURES [EMULATOR...] PROGRAM
+#
+# CASE names a function case_CASE below; FIXTURES is the folder of fixture
+# files. Texts given to put and expect_file take the escapes of printf's %b.
+set -euo pipefail
+export LC_ALL=C
+
+case_name=$1
+fixtures=$2
+shift 2
+program=("$@")
+module=$(basename "${program[-1]}")
+
+work=$(mktemp -d)
+folder=$work/folder
+mkdir "$folder"
+trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
+
+failed=0
+status=0
+
+fail() {
+  echo "$case_name: $*"
+  failed=1
+}
+
+put() { printf '%b' "$2" >"$folder/$1"; }
+put_fixture() { cp "$fixtures/$1" "$folder/${2:-$1}"; }
+
+run_srcpatch() {
+  status=0
+  (cd "$folder" && WINEDEBUG=-all timeout 120 "${program[@]}") \
+    </dev/null >"$work/output" 2>"$work/errors" || status=$?
+}
+
+show_bytes() { cat -A "$1" | head -c 3000; }
+
+compare() {
+  local name=$1 expected=$2
+  if [ ! -f "$folder/$name" ] || [ -L "$folder/$name" ]; then
+    fail "$name is missing"
+  elif ! cmp -s "$expected" "$folder/$name"; then
+    fail "$name differs (expected, then actual; ^M is CR, \$ ends a line):"
+    diff <(show_bytes "$expected") <(show_bytes "$folder/$name") || true
+  fi
+}
+
+expect_file() {
+  printf '%b' "$2" >"$work/expected"
+  compare "$1" "$work/expected"
+}
+expect_fixture() { compare "$1" "$fixtures/$2"; }
+expect_absent() { [ ! -e "$folder/$1" ] || fail "$1 should not exist"; }
+
+expect_exit() {
+  [ "$status" = "$1" ] || fail "exit code $status, expected $1"
+}
+
+expect_no_report() {
+  [ ! -s "$work/errors" ] || fail "unexpected report: $(cat -A "$work/errors")"
+  [ ! -s "$work/output" ] || fail "unexpected output: $(cat -A "$work/output")"
+  expect_exit 0
+}
+
+# The one report of a failed run: the caption, then the text, with the
+# location's eight hex digits left out of the comparison.
+expect_report() {
+  local class=$1 message=$2
+  printf 'Application Error\r\nException %s in module %s at ????????.\r\n%s\r\n' \
+    "$class" "$module" "$message" >"$work/expected"
+  sed -E 's/( at )[0-9A-F]{8}\./\1????????./' "$work/errors" >"$work/report"
+  if ! cmp -s "$work/expected" "$work/report"; then
+    fail "report differs (expected, then actual):"
+    diff <(cat -A "$work/expected") <(cat -A "$work/report") || true
+  fi
+  expect_exit 1
+}
+
+hello_lf='program Hello;\nvar\n  name: string;\nbegin\n'\
+"  write('Name: ');\n  readln(name);\n  writeln('Hello, ', name)\nend.\n"
+
+case_hello() {
+  put_fixture hello.dpr
+  run_srcpatch
+  expect_no_report
+  expect_fixture hello.dpr hello.expected
+  expect_absent out.txt
+}
+
+case_demo() {
+  put_fixture demo.dpr
+  run_srcpatch
+  expect_no_report
+  expect_fixture demo.dpr demo.expected
+}
+
+case_several_files() {
+  put_fixture hello.dpr
+  put_fixture demo.dpr
+  put_fixture hello.dpr second.dpr
+  put notes.txt 'program X;\r\nend.\r\n'
+  run_srcpatch
+  expect_no_report
+  expect_fixture hello.dpr hello.expected
+  expect_fixture second.dpr hello.expected
+  expect_fixture demo.dpr demo.expected
+  expect_file notes.txt 'program X;\r\nend.\r\n'
+  expect_absent out.txt
+}
+
+case_lf_line_ends() {
+  put hello.dpr "$hello_lf"
+  run_srcpatch
+  expect_no_report
+  expect_fixture hello.dpr hello.expected
+}
+
+case_empty_file() {
+  put empty.dpr ''
+  run_srcpatch
+  expect_no_report
+  expect_file empty.dpr ''
+  expect_absent out.txt
+}
+
+case_no_project_file() {
+  put notes.txt 'end.\r\n'
+  put project.dpr.bak 'end.\r\n'
+  run_srcpatch
+  expect_no_report
+  expect_file notes.txt 'end.\r\n'
+  expect_file project.dpr.bak 'end.\r\n'
+  expect_absent out.txt
+  [ "$(ls -A "$folder" | wc -l)" = 2 ] || fail "files were added"
+}
+
+case_empty_folder() {
+  run_srcpatch
+  expect_no_report
+  [ -z "$(ls -A "$folder")" ] || fail "the folder is not empty"
+}
+
+case_no_marks() {
+  put plain.dpr 'uses\r\n  crt;\r\n\r\nvar x: integer;\r\n'
+  run_srcpatch
+  expect_no_report
+  expect_file plain.dpr '\r\nuses\r\n  crt;\r\n\r\nvar x: integer;'
+}
+
+case_long_line() {
+  local line
+  line=$(head -c 30000 /dev/zero | tr '\0' 'x')
+  put long.dpr "begin\r\n  s := '$line';\r\nend.\r\n"
+  run_srcpatch
+  expect_no_report
+  expect_file long.dpr "\r\nbegin\r\n  s := '$line';;\r\nreadln\r\nend."
+}
+
+case_marks_inside_words() {
+  put words.dpr 'x := 1\r\n{ see the legend. }\r\n  programs := 2;\r\n'
+  run_srcpatch
+  expect_no_report
+  expect_file words.dpr \
+    '\r\nx := 1;\r\nreadln\r\n{ see the legend. }  programs := 2;'
+}
+
+case_letter_case() {
+  put upper.dpr 'PROGRAM X;\r\nbegin\r\n  eNd.\r\nEnd.\r\n'
+  put tab.dpr 'uses a;\r\nProgram\tY;\r\nEND.\r\n'
+  run_srcpatch
+  expect_no_report
+  expect_file upper.dpr \
+    'PROGRAM X;\r\n{$Apptype console}\r\nbegin\r\n  eNd.;\r\nreadln\r\nEnd.'
+  expect_file tab.dpr '\r\nuses a;Program\tY;;\r\nreadln\r\nEND.'
+}
+
+case_heading_split() {
+  put split.dpr 'program\r\n  Split;\r\nbegin\r\nend.\r\n'
+  run_srcpatch
+  expect_no_report
+  expect_file split.dpr 'program\r\n  Split;\r\nbegin;\r\nreadln\r\nend.'
+}
+
+case_end_mark_first_line() {
+  put first.dpr 'end.\r\nx\r\n'
+  run_srcpatch
+  expect_no_report
+  expect_file first.dpr ';\r\nreadln\r\nend.\r\nx'
+}
+
+case_one_line_program() {
+  put one.dpr 'program X; begin end.\r\n'
+  run_srcpatch
+  expect_no_report
+  expect_file one.dpr \
+    ';\r\nreadln\r\nprogram X; begin end.\r\n{$Apptype console}'
+}
+
+case_ends_with_empty_line() {
+  put trailing.dpr 'program T;\r\nend.\r\n\r\n'
+  run_srcpatch
+  expect_no_report
+  expect_file trailing.dpr \
+    'program T;\r\n{$Apptype console};\r\nreadln\r\nend.\r\n'
+}
+
+case_converting_twice() {
+  put_fixture hello.dpr
+  run_srcpatch
+  expect_no_report
+  run_srcpatch
+  expect_no_report
+  expect_file hello.dpr 'program Hello;\r\n{$Apptype console}\r\n'\
+'{$Apptype console}\r\nvar\r\n  name: string;\r\nbegin\r\n'\
+"  write('Name: ');\r\n  readln(name);\r\n  writeln('Hello, ', name);\r\n"\
+'readln;\r\nreadln\r\nend.'
+}
+
+# Hidden names and folders are skipped; the extension's letter case does
+# not matter.
+case_skipped_entries() {
+  put_fixture hello.dpr .hidden.dpr
+  mkdir "$folder/folder.dpr"
+  put_fixture hello.dpr folder.dpr/inner.dpr
+  put_fixture hello.dpr UPPER.DPR
+  run_srcpatch
+  expect_no_report
+  expect_fixture .hidden.dpr hello.dpr
+  expect_fixture folder.dpr/inner.dpr hello.dpr
+  expect_fixture UPPER.DPR hello.expected
+}
+
+# A symbolic link is no regular file: skipped, and its target untouched.
+case_symbolic_link_skipped() {
+  put_fixture hello.dpr target.txt
+  ln -s target.txt "$folder/link.dpr"
+  run_srcpatch
+  expect_no_report
+  expect_fixture target.txt hello.dpr
+  [ -L "$folder/link.dpr" ] || fail "link.dpr is no longer a link"
+}
+
+# Converted into out.txt, then the delete is refused: even root may not
+# delete it, as the platform layer treats it as read-only.
+case_read_only_stop() {
+  put_fixture hello.dpr
+  chmod a-w "$folder/hello.dpr"
+  run_srcpatch
+  expect_report EInOutError 'File access denied.'
+  expect_fixture hello.dpr hello.dpr
+  expect_fixture out.txt hello.expected
+}
+
+# An out.txt that stands in the folder is not ours: never overwritten.
+case_existing_scratch_file() {
+  put_fixture hello.dpr
+  put out.txt 'mine\r\n'
+  run_srcpatch
+  expect_report EInOutError 'I/O error 80.'
+  expect_fixture hello.dpr hello.dpr
+  expect_file out.txt 'mine\r\n'
+}
+
+# A line that cannot grow within the address space left to the program.
+case_out_of_memory() {
+  head -c $((96 * 1024 * 1024)) /dev/zero | tr '\0' 'x' >"$folder/huge.dpr"
+  status=0
+  (cd "$folder" && ulimit -v $((64 * 1024)) && exec "${program[@]}") \
+    </dev/null >"$work/output" 2>"$work/errors" || status=$?
+  expect_report EOutOfMemory 'Out of memory.'
+  [ "$(stat -c %s "$folder/huge.dpr")" = $((96 * 1024 * 1024)) ] ||
+    fail "huge.dpr changed"
+  expect_file out.txt ''
+}
+
+# A fault while a file is being converted: one report, exit code 1.
+case_fault() {
+  local lines=$((2 * 1024 * 1024))
+  yes '  writeln(1);' | head -n $lines >"$folder/big.dpr" || true
+  (cd "$folder" && exec "${program[@]}") \
+    </dev/null >"$work/output" 2>"$work/errors" &
+  local pid=$!
+  while [ ! -e "$folder/out.txt" ] && kill -0 $pid 2>/dev/null; do
+    sleep 0.01
+  done
+  kill -SEGV $pid 2>/dev/null || true
+  status=0
+  wait $pid || status=$?
+  expect_report EProcessorFault 'Access violation.'
+  [ "$(wc -l <"$folder/big.dpr")" = $lines ] || fail "big.dpr changed"
+}
+
+"case_$case_name"
+exit $failed

@@ -1,0 +1,328 @@
+// srcpatch's main flow on the in-memory platform: every row of the failure
+// table, a failure at every platform call in turn, the report text, memory
+// exhaustion and processor faults.
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <new>
+#include <optional>
+
+#include "converter.h"
+#include "error_layer.h"
+#include "platform_double.h"
+#include "program_frame.h"
+#include "text_channel.h"
+
+namespace {
+
+const std::string hello_source =
+    "program Hello;\r\nvar\r\n  name: string;\r\nbegin\r\n"
+    "  write('Name: ');\r\n  readln(name);\r\n"
+    "  writeln('Hello, ', name)\r\nend.\r\n";
+const std::string hello_converted =
+    "program Hello;\r\n{$Apptype console}\r\nvar\r\n  name: string;\r\n"
+    "begin\r\n  write('Name: ');\r\n  readln(name);\r\n"
+    "  writeln('Hello, ', name);\r\nreadln\r\nend.";
+
+// Long enough to be read, and written, in several blocks.
+const std::string long_source =
+    "program Long;\r\n" + std::string(5, ' ') +
+    std::string(
+        "{ a comment line that holds no mark of any kind, only padding }\r\n"
+        "{ a comment line that holds no mark of any kind, only padding }\r\n"
+        "{ a comment line that holds no mark of any kind, only padding }\r\n"
+        "{ a comment line that holds no mark of any kind, only padding }\r\n") +
+    "begin\r\n  writeln('x')\r\nend.\r\n";
+
+// A fresh process would start with no pending code; the end sequence of an
+// earlier run leaves one (closing the unused standard output).
+std::int32_t run_srcpatch() {
+  take_io_code();
+  try {
+    srcpatch::run_srcpatch();
+  } catch (const PlatformExit& exit) {
+    return exit.code;
+  }
+}
+
+// The report of one failure, whatever the eight digits of its location.
+void expect_one_report(const std::string& class_name,
+                       const std::string& message_line) {
+  ASSERT_EQ(platform_double.boxes.size(), 1u);
+  EXPECT_EQ(platform_double.boxes[0].caption, "Application Error");
+  const std::string& text = platform_double.boxes[0].text;
+  const std::string head =
+      "Exception " + class_name + " in module srcpatch.exe at ";
+  const std::string tail = ".\r\n" + message_line + "\r\n";
+  ASSERT_EQ(text.size(), head.size() + 8 + tail.size()) << text;
+  EXPECT_EQ(text.substr(0, head.size()), head);
+  EXPECT_EQ(text.substr(head.size() + 8), tail);
+  EXPECT_EQ(text.find_first_not_of("0123456789ABCDEF", head.size()),
+            head.size() + 8);
+}
+
+std::optional<std::string> file_bytes(const std::string& name) {
+  const DoubleFile* file = find_file(name);
+  if (file == nullptr) return std::nullopt;
+  return file->bytes;
+}
+
+struct SrcpatchTest : testing::Test {
+  void SetUp() override {
+    reset_platform_double();
+    take_io_code();
+  }
+
+  // What srcpatch makes of the source, from a run that does not fail.
+  std::string converted(const std::string& source) {
+    reset_platform_double();
+    put_file("x.dpr", source);
+    EXPECT_EQ(run_srcpatch(), 0);
+    const std::string bytes = *file_bytes("x.dpr");
+    reset_platform_double();
+    return bytes;
+  }
+};
+
+TEST_F(SrcpatchTest, ConvertsEachFileOnceThoughTheSearchListsItAgain) {
+  put_file("a.dpr", hello_source);
+  put_file("notes.txt", "end.\r\n");
+  put_file("b.dpr", hello_source);
+  EXPECT_EQ(run_srcpatch(), 0);
+  EXPECT_TRUE(platform_double.boxes.empty());
+  EXPECT_EQ(file_bytes("a.dpr"), hello_converted);
+  EXPECT_EQ(file_bytes("b.dpr"), hello_converted);
+  EXPECT_EQ(file_bytes("notes.txt"), "end.\r\n");
+  EXPECT_FALSE(file_bytes("out.txt"));
+  EXPECT_TRUE(platform_double.open_files.empty());
+}
+
+// What the folder holds after out.txt, for the failure table.
+enum class Scratch { absent, first_blocks, complete };
+
+struct FailureRow {
+  const char* step;
+  PlatformCall call;
+  std::uint32_t number;  // of the calls of that kind on the name
+  const char* name;
+  std::int32_t code;
+  const char* message_line;
+  bool project_kept;
+  Scratch scratch;
+};
+
+const FailureRow failure_rows[] = {
+    {"1, open, the file gone", PlatformCall::open_for_reading, 1, "a.dpr", 2,
+     "File not found.", true, Scratch::absent},
+    {"1, open, the file held", PlatformCall::open_for_reading, 1, "a.dpr", 32,
+     "I/O error 32.", true, Scratch::absent},
+    {"2, create out.txt", PlatformCall::create_for_writing, 1, "out.txt", 5,
+     "File access denied.", true, Scratch::absent},
+    {"3, end test", PlatformCall::read, 1, "a.dpr", 30, "I/O error 30.", true,
+     Scratch::first_blocks},
+    {"3, read", PlatformCall::read, 3, "a.dpr", 30, "I/O error 30.", true,
+     Scratch::first_blocks},
+    {"3, write", PlatformCall::write, 2, "out.txt", 112, "I/O error 112.", true,
+     Scratch::first_blocks},
+    {"4, close the project file", PlatformCall::close, 1, "a.dpr", 6,
+     "I/O error 6.", true, Scratch::first_blocks},
+    {"4, close out.txt", PlatformCall::close, 1, "out.txt", 6, "I/O error 6.",
+     true, Scratch::complete},
+    {"5, delete", PlatformCall::delete_file, 1, "a.dpr", 5,
+     "File access denied.", true, Scratch::complete},
+    {"6, rename", PlatformCall::rename, 1, "out.txt", 5, "File access denied.",
+     false, Scratch::complete},
+};
+
+TEST_F(SrcpatchTest, FailureTable) {
+  const std::string complete = converted(long_source);
+  for (const auto& row : failure_rows) {
+    SCOPED_TRACE(row.step);
+    reset_platform_double();
+    put_file("a.dpr", long_source);
+    put_file("b.dpr", hello_source);
+    fail_call(row.call, row.code, row.number, row.name);
+
+    EXPECT_EQ(run_srcpatch(), 1);
+    expect_one_report("EInOutError", row.message_line);
+    EXPECT_EQ(file_bytes("b.dpr"), hello_source);
+    EXPECT_EQ(file_bytes("a.dpr"),
+              row.project_kept ? std::optional(long_source) : std::nullopt);
+    const auto scratch = file_bytes("out.txt");
+    switch (row.scratch) {
+      case Scratch::absent: EXPECT_FALSE(scratch); break;
+      case Scratch::complete: EXPECT_EQ(scratch, complete); break;
+      case Scratch::first_blocks:
+        ASSERT_TRUE(scratch);
+        EXPECT_LT(scratch->size(), complete.size());
+        EXPECT_EQ(scratch->size() % channel_buffer_size, 0u);
+        EXPECT_EQ(complete.substr(0, scratch->size()), *scratch);
+        break;
+    }
+  }
+}
+
+TEST_F(SrcpatchTest, FilesBeforeAFailureStayConvertedAndNoneAfter) {
+  put_file("first.dpr", hello_source);
+  put_file("locked.dpr", hello_source, file_attribute::read_only);
+  put_file("last.dpr", hello_source);
+  EXPECT_EQ(run_srcpatch(), 1);
+  expect_one_report("EInOutError", "File access denied.");
+  EXPECT_EQ(file_bytes("first.dpr"), hello_converted);
+  EXPECT_EQ(file_bytes("locked.dpr"), hello_source);
+  EXPECT_EQ(file_bytes("out.txt"), hello_converted);
+  EXPECT_EQ(file_bytes("last.dpr"), hello_source);
+}
+
+// A project file holds its source or its conversion; only a refused rename
+// leaves it deleted, with its conversion in out.txt.
+void expect_source_or_conversion(const std::string& name,
+                                 const std::string& source,
+                                 const std::string& conversion) {
+  const auto bytes = file_bytes(name);
+  if (!bytes) {
+    EXPECT_EQ(file_bytes("out.txt"), conversion) << name;
+    return;
+  }
+  EXPECT_TRUE(bytes == source || bytes == conversion) << name;
+}
+
+// Whichever platform call fails, the run ends in one report and exit code 1,
+// or (a search that stops early) in none and exit code 0, and every project
+// file holds its source or its conversion.
+TEST_F(SrcpatchTest, AFailureAtEveryCallInTurn) {
+  const auto set_up_folder = [] {
+    put_file("a.dpr", long_source);
+    put_file("b.dpr", hello_source);
+  };
+  const std::string long_converted = converted(long_source);
+  set_up_folder();
+  ASSERT_EQ(run_srcpatch(), 0);
+  const auto calls = platform_double.failable_calls;
+
+  for (std::uint32_t n = 1; n <= calls; ++n) {
+    SCOPED_TRACE("failing call " + std::to_string(n));
+    reset_platform_double();
+    set_up_folder();
+    fail_call_number(n, 31);
+    const auto code = run_srcpatch();
+    if (code == 0) {
+      EXPECT_TRUE(platform_double.boxes.empty());
+      EXPECT_FALSE(file_bytes("out.txt"));
+    } else {
+      EXPECT_EQ(code, 1);
+      ASSERT_EQ(platform_double.boxes.size(), 1u);
+      EXPECT_NE(platform_double.boxes[0].text.find("\r\nI/O error "),
+                std::string::npos);
+    }
+    expect_source_or_conversion("a.dpr", long_source, long_converted);
+    expect_source_or_conversion("b.dpr", hello_source, hello_converted);
+  }
+}
+
+struct ReportRow {
+  const char* program_path;
+  std::string message;
+  std::string expected;
+};
+
+TEST_F(SrcpatchTest, ReportText) {
+  const std::string long_message(2000, 'm');
+  const ReportRow rows[] = {
+      {"C:\\programs\\srcpatch.exe", "File access denied",
+       "Exception Exception in module srcpatch.exe at 000008A2.\r\n"
+       "File access denied.\r\n"},
+      {"/usr/local/bin/srcpatch", "Ends in a full stop.",
+       "Exception Exception in module srcpatch at 000008A2.\r\n"
+       "Ends in a full stop.\r\n"},
+      {"srcpatch", "",
+       "Exception Exception in module srcpatch at 000008A2.\r\n\r\n"},
+      {"C:\\a\\srcpatch.exe", long_message,
+       ("Exception Exception in module srcpatch.exe at 000008A2.\r\n" +
+        long_message)
+           .substr(0, 1023)},
+  };
+  platform_double.load_address = 0x400000;
+  for (const auto& row : rows) {
+    platform_double.program_path = row.program_path;
+    EXPECT_EQ(srcpatch::report_text(srcpatch::Exception(row.message), 0x4008A2),
+              row.expected);
+  }
+  EXPECT_EQ(
+      srcpatch::report_text(srcpatch::EInOutError("Disk full", 101), 0x400000),
+      "Exception EInOutError in module srcpatch.exe at 00000000.\r\n"
+      "Disk full.\r\n");
+}
+
+TEST(IoErrorMessages, ByCodeAndOtherwiseTheNumber) {
+  const std::pair<std::int32_t, const char*> rows[] = {
+      {2, "File not found"},
+      {3, "Invalid filename"},
+      {4, "Too many open files"},
+      {5, "File access denied"},
+      {100, "Read beyond end of file"},
+      {101, "Disk full"},
+      {106, "Invalid numeric input"},
+      {32, "I/O error 32"},
+      {80, "I/O error 80"},
+      {267, "I/O error 267"},
+  };
+  for (const auto& [code, message] : rows) {
+    EXPECT_EQ(srcpatch::io_error_message(code), message) << code;
+  }
+}
+
+TEST_F(SrcpatchTest, EveryExhaustionRaisesTheOneOutOfMemory) {
+  program_start();
+  srcpatch::start_error_layer();
+  const srcpatch::Exception* raised_first = nullptr;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    try {
+      void* volatile block =
+          ::operator new(std::numeric_limits<std::size_t>::max() / 2);
+      ::operator delete(block);
+      FAIL() << "the allocation did not fail";
+    } catch (const srcpatch::RaisedError& raised) {
+      EXPECT_EQ(raised.error.get(), srcpatch::out_of_memory.get());
+      EXPECT_EQ(raised.error->class_name(), "EOutOfMemory");
+      EXPECT_EQ(raised.error->message, "Out of memory");
+      if (raised_first != nullptr) {
+        EXPECT_EQ(raised.error.get(), raised_first);
+      }
+      raised_first = raised.error.get();
+    }
+  }
+  try {
+    srcpatch::report_unhandled_error(*srcpatch::out_of_memory, 0x400010);
+  } catch (const PlatformExit& exit) {
+    EXPECT_EQ(exit.code, 1);
+  }
+  expect_one_report("EOutOfMemory", "Out of memory.");
+  EXPECT_EQ(srcpatch::out_of_memory, nullptr);  // freed at the end
+  EXPECT_EQ(runtime_error_hook, nullptr);
+}
+
+TEST_F(SrcpatchTest, AFaultEndsInOneReport) {
+  const std::pair<Fault, const char*> rows[] = {
+      {Fault::access_violation, "Access violation."},
+      {Fault::stack_overflow, "Stack overflow."},
+      {Fault::other, "Processor fault."},
+  };
+  for (const auto& [fault, message_line] : rows) {
+    reset_platform_double();
+    put_file("a.dpr", hello_source);
+    program_start();
+    srcpatch::start_error_layer();
+    try {
+      platform_double.fault_handler(fault, platform_double.load_address + 0x20);
+    } catch (const PlatformExit& exit) {
+      EXPECT_EQ(exit.code, 1);
+    }
+    expect_one_report("EProcessorFault", message_line);
+    const std::string& text = platform_double.boxes[0].text;
+    EXPECT_EQ(text.substr(text.find(" at ") + 4, 8), "00000020");
+    EXPECT_EQ(file_bytes("a.dpr"), hello_source);
+  }
+}
+
+}  // namespace

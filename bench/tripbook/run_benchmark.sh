@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Whole-process benchmark of tripbook on a generated input of 1000 trips,
+# with standard output to a file: wall time, peak memory, instructions, and
+# how the instructions divide between the three sorts and the reading and
+# writing of the dialogue.
+#
+#   run_benchmark.sh INPUT_GENERATOR TRIPBOOK WORK_FOLDER [RUNS]
+set -euo pipefail
+export LC_ALL=C
+
+generator=$1
+tripbook=$2
+work=$3
+runs=${4:-20}
+mkdir -p "$work"
+input=$work/trips_1000.txt
+output=$work/tripbook_output.txt
+
+"$generator" 1000 >"$input"
+"$tripbook" <"$input" >"$output"
+echo "input: $(wc -c <"$input") bytes; output: $(wc -c <"$output") bytes"
+
+# Wall time of whole runs, in microseconds: the minimum and the median.
+times=()
+for ((i = 0; i < runs; i++)); do
+  start=$(date +%s%N)
+  "$tripbook" <"$input" >"$output"
+  end=$(date +%s%N)
+  times+=($(((end - start) / 1000)))
+done
+mapfile -t sorted < <(printf '%s\n' "${times[@]}" | sort -n)
+echo "wall time over $runs runs: min ${sorted[0]} us," \
+  "median ${sorted[$((runs / 2))]} us"
+
+/usr/bin/time -f "peak memory: %M KiB" "$tripbook" <"$input" 2>&1 \
+  >"$output" | tail -1
+
+# Instructions executed in the whole run, or only while a function that
+# matches the pattern is active.
+instructions() {
+  local profile=$work/callgrind.out
+  local toggle=()
+  [ -n "$1" ] && toggle=(--toggle-collect="$1")
+  valgrind --tool=callgrind --callgrind-out-file="$profile" "${toggle[@]}" \
+    "$tripbook" <"$input" >"$output" 2>/dev/null
+  sed -n 's/^totals: \([0-9]*\).*/\1/p' "$profile"
+  rm -f "$profile"
+}
+
+total=$(instructions "")
+echo "instructions: $total"
+for part in "sort_trips*" "enter_trip*" "print_trip*" "write_real*" \
+  "platform_read*" "platform_write*"; do
+  count=$(instructions "$part")
+  share=$((count * 1000 / total))
+  echo "  in $part: $count ($((share / 10)).$((share % 10))%)"
+done

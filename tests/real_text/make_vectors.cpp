@@ -1,0 +1,122 @@
+// Writes the driver's vectors: lines "token<TAB>width<TAB>decimals" and, from
+// the exact model, the line the driver must write for each (ended by CR LF,
+// as the driver ends it).
+//
+//   make_vectors INPUT_FILE EXPECTED_FILE
+//
+// The random choices come from mt19937_64 alone, whose output the language
+// fixes, so every build writes the same files.
+#include <fstream>
+#include <iostream>
+#include <random>
+#include <string>
+
+#include "exact_model.h"
+
+namespace {
+
+std::mt19937_64 random_bits{4932};
+
+std::uint64_t below(std::uint64_t n) {
+  return random_bits() % n;
+}
+
+std::string digits(std::uint64_t most) {
+  std::string text;
+  for (auto count = below(most + 1); count > 0; --count) {
+    text += static_cast<char>('0' + below(10));
+  }
+  return text;
+}
+
+// Each random choice in a statement of its own, so that every compiler makes
+// them in the same order.
+std::string distance_or_price() {
+  std::string token = std::to_string(below(100000));
+  return token.append(".").append(digits(3));
+}
+
+std::string near_a_tie() {
+  std::string token = std::to_string(below(1000));
+  return token.append(".").append(std::to_string(below(100))).append("5");
+}
+
+// Digits, a point and an exponent in any mix, with exponents near the ends of
+// the double and extended ranges.
+std::string any_token() {
+  constexpr const char* exponents[] = {"308",  "309",  "-324", "-325",
+                                       "4931", "4932", "4933", "-4951",
+                                       "5119", "5120", "-5120"};
+  std::string token = below(3) == 0 ? "-" : "";
+  if (below(8) == 0) token = below(2) == 0 ? "+" : token;
+  token += digits(20);
+  if (below(2) == 0) token.append(".").append(digits(20));
+  if (below(3) != 0) {
+    token += below(2) == 0 ? "e" : "E";
+    if (below(2) == 0) token += below(2) == 0 ? "-" : "+";
+    token += below(4) == 0 ? exponents[below(11)]
+                           : std::to_string(below(below(2) == 0 ? 40 : 400));
+  }
+  // An empty token would take the width as its token.
+  return token.empty() ? "." : token;
+}
+
+// The edges of the double range, where storing starts to overflow.
+std::string near_the_largest_double() {
+  constexpr const char* tokens[] = {
+      "1.7976931348623157e308",    "1.7976931348623158e308",
+      "1.7976931348623159e308",    "-1.797693134862315807e308",
+      "-1.797693134862315808e308", "4.9406564584124654e-324",
+      "2.4703282292062327e-324",   "2.4703282292062328e-324",
+      "2.2250738585072014e-308",   "1.1897314953572317e4932"};
+  return tokens[below(10)];
+}
+
+std::string malformed() {
+  constexpr const char* tokens[] = {"1e",    "1.2.3", "1,5", "inf", "$10",
+                                    "-",     "+",     "e+",  "1e-", "5..",
+                                    "1E5E5", "0x1p3", "nan", "+-1", "1d5"};
+  return tokens[below(15)];
+}
+
+std::string some_token() {
+  switch (below(10)) {
+    case 0:
+    case 1:
+    case 2: return distance_or_price();
+    case 3: return near_a_tie();
+    case 4: return near_the_largest_double();
+    case 5: return malformed();
+    default: return any_token();
+  }
+}
+
+std::int32_t some_width() {
+  return below(6) == 0 ? static_cast<std::int32_t>(below(300))
+                       : static_cast<std::int32_t>(below(31));
+}
+
+std::int32_t some_decimals() {
+  return below(8) == 0 ? static_cast<std::int32_t>(below(240))
+                       : static_cast<std::int32_t>(below(22)) - 4;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::cerr << "usage: make_vectors INPUT_FILE EXPECTED_FILE\n";
+    return 2;
+  }
+  std::ofstream input(argv[1], std::ios::binary);
+  std::ofstream expected(argv[2], std::ios::binary);
+  constexpr int vector_count = 20000;
+  for (int i = 0; i < vector_count; ++i) {
+    const std::string token = some_token();
+    const std::int32_t width = some_width();
+    const std::int32_t decimals = some_decimals();
+    input << token << '\t' << width << '\t' << decimals << '\n';
+    expected << model_driver_line(token, width, decimals) << "\r\n";
+  }
+  return input.good() && expected.good() ? 0 : 1;
+}

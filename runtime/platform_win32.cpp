@@ -12,7 +12,7 @@
 
 namespace {
 
-// What GetStdHandle gives a process that has no such stream.
+// A process started without the stream has a null handle for it.
 constexpr std::int32_t invalid_handle_code = ERROR_INVALID_HANDLE;
 
 HANDLE native(PlatformHandle handle) {

@@ -235,10 +235,12 @@ case_skipped_entries() {
   expect_fixture UPPER.DPR hello.expected
 }
 
-# A symbolic link is no regular file: skipped, and its target untouched.
-case_symbolic_link_skipped() {
+# A symbolic link and a named pipe are no regular files: skipped, and the
+# link's target untouched.
+case_system_entries_skipped() {
   put_fixture hello.dpr target.txt
   ln -s target.txt "$folder/link.dpr"
+  mkfifo "$folder/pipe.dpr"
   run_srcpatch
   expect_no_report
   expect_fixture target.txt hello.dpr

@@ -88,9 +88,11 @@ void consume_byte(TextChannel& channel) {
   ++channel.position;
 }
 
+// A standard channel that was never used has nothing to close, and leaves no
+// code behind.
 void close_standard_channels() {
-  close_channel(standard_input);
-  close_channel(standard_output);
+  if (is_open(standard_input)) close_channel(standard_input);
+  if (is_open(standard_output)) close_channel(standard_output);
 }
 
 }  // namespace

@@ -142,11 +142,12 @@ constexpr std::array<std::uint64_t, 19> integer_powers_of_ten = [] {
   return powers;
 }();
 
-// M := v * 10^17 rounded to an integer, ties to even, for 0 <= v < 16. Adding
-// 2^63 leaves no fraction bits, so the sum's significand is 2^63 + M.
+// M := v * 10^17 rounded to an integer, for 0 <= v < 16: the unit stores it
+// rounded by the control word, to nearest with ties to even.
 std::uint64_t scaled_integer(Extended v) {
-  constexpr std::uint64_t two_to_the_63 = std::uint64_t{1} << 63;
-  return bits_of(v * 1e17L + 0x1p63L).significand - two_to_the_63;
+  std::int64_t m;
+  asm("fistpll %0" : "=m"(m) : "t"(v * 1e17L) : "st");
+  return static_cast<std::uint64_t>(m);
 }
 
 // Writes the digit string of M rounded at count digits (zeros after the
@@ -174,33 +175,21 @@ int rounded_digits(std::uint64_t m, std::int32_t count, char* digits) {
   return leading;
 }
 
-// A text of at most 255 characters, built from the left.
-struct TextBuffer {
-  std::array<char, max_width> bytes;
-  std::int32_t length = 0;
-};
-
-void append(TextBuffer& text, std::string_view piece) {
-  std::copy(piece.begin(), piece.end(), text.bytes.begin() + text.length);
-  text.length += static_cast<std::int32_t>(piece.size());
-}
-
-void append(TextBuffer& text, char c) {
-  text.bytes[text.length++] = c;
+// Right-aligns a text of the given length in the width: writes the blanks
+// and gives the place where the text goes.
+char* text_place(ShortString<255>& field, std::int32_t length,
+                 std::int32_t width) {
+  const std::int32_t blanks = width > length ? width - length : 0;
+  std::fill_n(field.bytes.begin(), blanks, ' ');
+  field.length = static_cast<std::uint8_t>(blanks + length);
+  return field.bytes.data() + blanks;
 }
 
 ShortString<255> right_aligned(std::string_view text, std::int32_t width) {
   ShortString<255> field;
-  const auto size = static_cast<std::int32_t>(text.size());
-  const std::int32_t blanks = width > size ? width - size : 0;
-  std::fill_n(field.bytes.begin(), blanks, ' ');
-  field.length = static_cast<std::uint8_t>(blanks);
-  append_text(field, text);
+  std::copy(text.begin(), text.end(),
+            text_place(field, static_cast<std::int32_t>(text.size()), width));
   return field;
-}
-
-ShortString<255> right_aligned(const TextBuffer& text, std::int32_t width) {
-  return right_aligned(std::string_view(text.bytes.data(), text.length), width);
 }
 
 std::string_view special_text(const ExtendedBits& bits) {
@@ -209,33 +198,36 @@ std::string_view special_text(const ExtendedBits& bits) {
 }
 
 // The digits shown: L when it is 1, then digits 1 to count.
-TextBuffer shown_digits(std::uint64_t m, std::int32_t count) {
-  TextBuffer shown;
-  const int leading = rounded_digits(m, count, shown.bytes.data() + 1);
+struct ShownDigits {
+  std::array<char, max_width + 1> bytes;
+  const char* first;
+  std::int32_t length;
+};
+
+void show_digits(ShownDigits& shown, std::uint64_t m, std::int32_t count) {
   shown.bytes[0] = '1';
-  shown.length = count + 1;
-  if (leading == 0) {
-    std::copy_n(shown.bytes.begin() + 1, count, shown.bytes.begin());
-    shown.length = count;
-  }
-  return shown;
+  const int leading = rounded_digits(m, count, shown.bytes.data() + 1);
+  shown.first = shown.bytes.data() + 1 - leading;
+  shown.length = count + leading;
 }
 
 ShortString<255> fixed_text(const ScaledValue& scaled, bool negative,
                             std::int32_t decimals, std::int32_t width) {
-  const TextBuffer shown = shown_digits(scaled_integer(scaled.value),
-                                        scaled.exponent + 1 + decimals);
-  const std::string_view all(shown.bytes.data(), shown.length);
-  const std::size_t integer_digits =
-      all.size() - static_cast<std::size_t>(decimals);
-  TextBuffer text;
-  if (negative) append(text, '-');
-  append(text, all.substr(0, integer_digits));
+  ShownDigits shown;
+  show_digits(shown, scaled_integer(scaled.value),
+              scaled.exponent + 1 + decimals);
+  const std::int32_t integer_digits = shown.length - decimals;
+  const std::int32_t length =
+      (negative ? 1 : 0) + integer_digits + (decimals > 0 ? 1 + decimals : 0);
+  ShortString<255> field;
+  char* text = text_place(field, length, width);
+  if (negative) *text++ = '-';
+  text = std::copy_n(shown.first, integer_digits, text);
   if (decimals > 0) {
-    append(text, '.');
-    append(text, all.substr(integer_digits));
+    *text++ = '.';
+    std::copy_n(shown.first + integer_digits, decimals, text);
   }
-  return right_aligned(text, width);
+  return field;
 }
 
 ShortString<255> scientific_text(const ScaledValue& scaled, bool negative,
@@ -246,23 +238,58 @@ ShortString<255> scientific_text(const ScaledValue& scaled, bool negative,
   // digits shown after it, not at the n - 1 that a cut would leave.
   const bool ten_or_more = m >= ten_to_the_18;
   const std::int32_t count = ten_or_more ? n - 1 : n;
-  const TextBuffer shown = shown_digits(m, count);
-  std::int32_t exponent = scaled.exponent;
-  if (shown.length > count) ++exponent;
-  TextBuffer text;
-  append(text, negative ? '-' : ' ');
-  append(text, shown.bytes[0]);
-  append(text, '.');
-  append(text, std::string_view(shown.bytes.data() + 1, n - 1));
-  append(text, 'E');
-  append(text, exponent < 0 ? '-' : '+');
+  ShownDigits shown;
+  show_digits(shown, m, count);
+  const std::int32_t exponent =
+      scaled.exponent + (shown.length > count ? 1 : 0);
+  ShortString<255> field;
+  char* text = text_place(field, n + 8, width);
+  *text++ = negative ? '-' : ' ';
+  *text++ = shown.first[0];
+  *text++ = '.';
+  text = std::copy_n(shown.first + 1, n - 1, text);
+  *text++ = 'E';
+  *text++ = exponent < 0 ? '-' : '+';
   std::uint32_t magnitude = exponent < 0 ? 0u - exponent : exponent;
   for (int place = 3; place >= 0; --place) {
-    text.bytes[text.length + place] = static_cast<char>('0' + magnitude % 10);
+    text[place] = static_cast<char>('0' + magnitude % 10);
     magnitude /= 10;
   }
-  text.length += 4;
-  return right_aligned(text, width);
+  return field;
+}
+
+// decimal_scale, inlined where real_text uses it so that the value stays in
+// the unit's registers.
+[[gnu::always_inline]] inline ScaledValue scaled_decimally(Extended v) {
+  std::int32_t exponent = 0;
+  if (v == 0) return {exponent, v};
+  for (;;) {
+    const std::int32_t k =
+        decimal_exponent_estimate(binary_exponent(bits_of(v)));
+    if (k == 0) return {exponent, v};
+    if (k > 0) {
+      v = divided_by_power_of_ten(v, k);
+    } else {
+      v = multiplied_by_power_of_ten(v, -k);
+    }
+    exponent += k;
+  }
+}
+
+// The sign and the class of a value, as the unit's examine instruction puts
+// them in its status word.
+struct Examined {
+  bool negative;
+  bool finite;
+};
+
+Examined examined(Extended v) {
+  std::uint16_t status;
+  asm("fxam\n\tfnstsw %0" : "=a"(status) : "t"(v));
+  constexpr std::uint16_t c0 = 0x0100, c1 = 0x0200, c2 = 0x0400, c3 = 0x4000;
+  // C3 C2 C0: 010 normal, 100 zero and 110 denormal are finite; 001 NaN,
+  // 011 infinity and 000 an unsupported encoding are not.
+  return {(status & c1) != 0, (status & (c3 | c2)) != 0 && (status & c0) == 0};
 }
 
 }  // namespace
@@ -301,19 +328,7 @@ std::optional<Extended> parse_real(std::string_view token) {
 }
 
 ScaledValue decimal_scale(Extended v) {
-  std::int32_t exponent = 0;
-  if (v == 0) return {exponent, v};
-  for (;;) {
-    const std::int32_t k =
-        decimal_exponent_estimate(binary_exponent(bits_of(v)));
-    if (k == 0) return {exponent, v};
-    if (k > 0) {
-      v = divided_by_power_of_ten(v, k);
-    } else {
-      v = multiplied_by_power_of_ten(v, -k);
-    }
-    exponent += k;
-  }
+  return scaled_decimally(v);
 }
 
 DecimalDigits decimal_digits(Extended v, std::int32_t count) {
@@ -328,19 +343,18 @@ DecimalDigits decimal_digits(Extended v, std::int32_t count) {
 ShortString<255> real_text(Extended value, std::int32_t width,
                            std::int32_t decimals) {
   width = std::min(width, max_width);
-  const ExtendedBits bits = bits_of(value);
-  if (bits.biased_exponent == special_exponent) {
-    return right_aligned(special_text(bits), width);
+  const Examined kind = examined(value);
+  if (!kind.finite) return right_aligned(special_text(bits_of(value)), width);
+  const Extended v = kind.negative ? -value : value;
+  if (decimals < 0) {
+    return scientific_text(scaled_decimally(v), kind.negative, width);
   }
-  const Extended v = bits.negative ? -value : value;
-  if (decimals < 0)
-    return scientific_text(decimal_scale(v), bits.negative, width);
   ScaledValue scaled{0, v};
-  if (v >= 10) scaled = decimal_scale(v);
+  if (v >= 10) scaled = scaled_decimally(v);
   if (scaled.exponent > max_fixed_exponent) {
-    return scientific_text(scaled, bits.negative, width);
+    return scientific_text(scaled, kind.negative, width);
   }
-  return fixed_text(scaled, bits.negative, std::min(decimals, max_decimals),
+  return fixed_text(scaled, kind.negative, std::min(decimals, max_decimals),
                     width);
 }
 

@@ -83,9 +83,9 @@ ShortString<255> integer_text(std::int32_t value, std::int32_t width) {
   if (value < 0) digits[count++] = '-';
 
   ShortString<255> text;
-  const int blanks = std::clamp(width, 0, 255) - count;
-  for (int i = 0; i < blanks; ++i) append_text(text, " ");
-  std::reverse(digits, digits + count);
-  append_text(text, std::string_view(digits, static_cast<std::size_t>(count)));
+  const int blanks = std::max(std::clamp(width, 0, 255) - count, 0);
+  std::fill_n(text.bytes.data(), blanks, ' ');
+  std::reverse_copy(digits, digits + count, text.bytes.data() + blanks);
+  text.length = static_cast<std::uint8_t>(blanks + count);
   return text;
 }

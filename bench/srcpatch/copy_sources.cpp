@@ -1,0 +1,60 @@
+// The limit srcpatch is held against: the same files, the same scratch file,
+// delete and rename, and the same 128-byte block reads and writes through
+// the same platform layer, but a plain copy with no text work at all.
+//
+//   copy_sources   (in the folder of the sources, as srcpatch runs)
+#include <algorithm>
+#include <array>
+#include <string>
+#include <vector>
+
+#include "platform.h"
+
+namespace {
+
+constexpr std::string_view scratch_name = "out.txt";
+
+bool copy_blocks(PlatformHandle from, PlatformHandle to) {
+  std::array<std::uint8_t, platform_block_limit> block;
+  for (;;) {
+    const auto read = platform_read(from, block.data(), block.size());
+    if (read.error != 0) return false;
+    if (read.count == 0) return true;
+    if (platform_write(to, block.data(), read.count).error != 0) return false;
+  }
+}
+
+bool copy_in_place(const std::string& name) {
+  const auto source = platform_open_for_reading(name);
+  if (source.error != 0) return false;
+  const std::string scratch(scratch_name);
+  const auto copy =
+      platform_create_for_writing(scratch, CreateMode::create_new);
+  if (copy.error != 0) return false;
+  const bool copied = copy_blocks(source.handle, copy.handle);
+  return copied && platform_close(source.handle) == 0 &&
+         platform_close(copy.handle) == 0 && platform_delete(name) == 0 &&
+         platform_rename(scratch, name) == 0;
+}
+
+}  // namespace
+
+int main() {
+  FolderSearch search{};
+  FolderEntry entry;
+  if (platform_find_first("*.dpr", file_attribute::archive, search, entry) !=
+      0) {
+    platform_exit(0);
+  }
+  // The search may list a copied file again under its name.
+  std::vector<std::string> copied;
+  do {
+    if (std::find(copied.begin(), copied.end(), entry.name) != copied.end()) {
+      continue;
+    }
+    if (!copy_in_place(entry.name)) platform_exit(1);
+    copied.push_back(entry.name);
+  } while (platform_find_next(search, entry) == 0);
+  platform_find_close(search);
+  platform_exit(0);
+}

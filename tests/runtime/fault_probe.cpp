@@ -20,10 +20,14 @@ int* volatile nowhere = nullptr;
   return recurse(depth + 1) + frame[0];
 }
 
-[[gnu::noinline]] void cause_access_violation() {
+// These two faults are the point of the probe, not findings: the
+// undefined-behaviour checks of a sanitizer build leave them to the processor.
+__attribute__((noinline, no_sanitize("undefined"))) void
+cause_access_violation() {
   *nowhere = 1;
 }
-[[gnu::noinline]] void cause_division_by_zero() {
+__attribute__((noinline, no_sanitize("undefined"))) void
+cause_division_by_zero() {
   zero = 100 / zero;
 }
 [[gnu::noinline]] void cause_stack_overflow() {

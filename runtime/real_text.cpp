@@ -150,6 +150,15 @@ std::uint64_t scaled_integer(Extended v) {
   return static_cast<std::uint64_t>(m);
 }
 
+// Writes n as exactly count decimal digits, leading zeros included.
+template <typename Whole>
+void write_digits(Whole n, std::int32_t count, char* digits) {
+  for (std::int32_t i = count - 1; i >= 0; --i) {
+    digits[i] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  }
+}
+
 // Writes the digit string of M rounded at count digits (zeros after the
 // 18th) and gives the leading digit.
 int rounded_digits(std::uint64_t m, std::int32_t count, char* digits) {
@@ -160,16 +169,18 @@ int rounded_digits(std::uint64_t m, std::int32_t count, char* digits) {
   }
   const std::int32_t kept = std::min(count, digit_string_length);
   const std::uint64_t cut = integer_powers_of_ten[digit_string_length - kept];
-  std::uint64_t head = m / cut;
-  // The first digit cut off is 5 or more.
-  if (kept < digit_string_length && m % cut >= cut / 2) ++head;
+  // Adding half the cut rounds up where the first digit cut off is 5 or more.
+  const std::uint64_t half = kept < digit_string_length ? cut / 2 : 0;
+  std::uint64_t head = (m + half) / cut;
   if (head == integer_powers_of_ten[kept]) {
     ++leading;
     head = 0;
   }
-  for (std::int32_t i = kept - 1; i >= 0; --i) {
-    digits[i] = static_cast<char>('0' + head % 10);
-    head /= 10;
+  // Nine digits fit 32 bits, whose arithmetic is quicker.
+  if (kept <= 9) {
+    write_digits(static_cast<std::uint32_t>(head), kept, digits);
+  } else {
+    write_digits(head, kept, digits);
   }
   std::fill(digits + kept, digits + count, '0');
   return leading;
@@ -258,14 +269,14 @@ ShortString<255> scientific_text(const ScaledValue& scaled, bool negative,
   return field;
 }
 
-// decimal_scale, inlined where real_text uses it so that the value stays in
-// the unit's registers.
-[[gnu::always_inline]] inline ScaledValue scaled_decimally(Extended v) {
+// decimal_scale of v, whose bits are given, inlined where real_text uses it
+// so that the value stays in the unit's registers.
+[[gnu::always_inline]] inline ScaledValue scaled_decimally(
+    Extended v, const ExtendedBits& bits) {
   std::int32_t exponent = 0;
-  if (v == 0) return {exponent, v};
-  for (;;) {
-    const std::int32_t k =
-        decimal_exponent_estimate(binary_exponent(bits_of(v)));
+  if (bits.significand == 0) return {exponent, v};
+  for (int p = binary_exponent(bits);; p = binary_exponent(bits_of(v))) {
+    const std::int32_t k = decimal_exponent_estimate(p);
     if (k == 0) return {exponent, v};
     if (k > 0) {
       v = divided_by_power_of_ten(v, k);
@@ -274,22 +285,6 @@ ShortString<255> scientific_text(const ScaledValue& scaled, bool negative,
     }
     exponent += k;
   }
-}
-
-// The sign and the class of a value, as the unit's examine instruction puts
-// them in its status word.
-struct Examined {
-  bool negative;
-  bool finite;
-};
-
-Examined examined(Extended v) {
-  std::uint16_t status;
-  asm("fxam\n\tfnstsw %0" : "=a"(status) : "t"(v));
-  constexpr std::uint16_t c0 = 0x0100, c1 = 0x0200, c2 = 0x0400, c3 = 0x4000;
-  // C3 C2 C0: 010 normal, 100 zero and 110 denormal are finite; 001 NaN,
-  // 011 infinity and 000 an unsupported encoding are not.
-  return {(status & c1) != 0, (status & (c3 | c2)) != 0 && (status & c0) == 0};
 }
 
 }  // namespace
@@ -328,7 +323,7 @@ std::optional<Extended> parse_real(std::string_view token) {
 }
 
 ScaledValue decimal_scale(Extended v) {
-  return scaled_decimally(v);
+  return scaled_decimally(v, bits_of(v));
 }
 
 DecimalDigits decimal_digits(Extended v, std::int32_t count) {
@@ -343,18 +338,20 @@ DecimalDigits decimal_digits(Extended v, std::int32_t count) {
 ShortString<255> real_text(Extended value, std::int32_t width,
                            std::int32_t decimals) {
   width = std::min(width, max_width);
-  const Examined kind = examined(value);
-  if (!kind.finite) return right_aligned(special_text(bits_of(value)), width);
-  const Extended v = kind.negative ? -value : value;
+  const ExtendedBits bits = bits_of(value);
+  if (bits.biased_exponent == special_exponent) {
+    return right_aligned(special_text(bits), width);
+  }
+  const Extended v = bits.negative ? -value : value;
   if (decimals < 0) {
-    return scientific_text(scaled_decimally(v), kind.negative, width);
+    return scientific_text(scaled_decimally(v, bits), bits.negative, width);
   }
   ScaledValue scaled{0, v};
-  if (v >= 10) scaled = scaled_decimally(v);
+  if (v >= 10) scaled = scaled_decimally(v, bits);
   if (scaled.exponent > max_fixed_exponent) {
-    return scientific_text(scaled, kind.negative, width);
+    return scientific_text(scaled, bits.negative, width);
   }
-  return fixed_text(scaled, kind.negative, std::min(decimals, max_decimals),
+  return fixed_text(scaled, bits.negative, std::min(decimals, max_decimals),
                     width);
 }
 

@@ -9,7 +9,9 @@
 //   1. decimal_scale brings v into 1 <= v < 16 and counts the powers of ten.
 //   2. decimal_digits takes M := v * 10^17 rounded to an integer: its 18
 //      digits (19 with a leading 1) are all the value gives, zeros follow.
-//   3. The digit string is rounded half up at the last digit shown.
+//   3. The digit string is rounded half up at the last digit shown; in
+//      scientific notation a scaled value of ten or more, which shows its
+//      leading 1, is rounded at the digits after it.
 #include "real_text.h"
 
 #include <algorithm>
@@ -245,8 +247,8 @@ ShortString<255> scientific_text(const ScaledValue& scaled, bool negative,
                                  std::int32_t width) {
   const std::int32_t n = width < 10 ? 2 : std::min(width - 8, 18);
   const std::uint64_t m = scaled_integer(scaled.value);
-  // A value of ten or more has its leading 1 already: round at the n - 1
-  // digits shown after it, not at the n - 1 that a cut would leave.
+  // A scaled value of ten or more shows its leading 1 and n - 1 digits after
+  // it: round at those n - 1, rather than at n and then cut the last.
   const bool ten_or_more = m >= ten_to_the_18;
   const std::int32_t count = ten_or_more ? n - 1 : n;
   ShownDigits shown;

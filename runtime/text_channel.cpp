@@ -84,8 +84,58 @@ int next_byte(TextChannel& channel) {
   return byte == end_of_input_byte ? end_of_input : byte;
 }
 
-void consume_byte(TextChannel& channel) {
-  ++channel.position;
+// Refills the buffer when it is used up; false at the physical end of the
+// input or after a failed read.
+bool has_unread_byte(TextChannel& channel) {
+  return channel.position < channel.fill || refill(channel) != end_of_input;
+}
+
+// The first unread byte; only when the buffer holds one.
+std::uint8_t unread_byte(const TextChannel& channel) {
+  return channel.buffer[channel.position];
+}
+
+// How many unread bytes of the buffer, at most max, keep holds for from the
+// position on. The reads scan the buffer in such runs, so that no refill
+// test and no store to the channel is made for each byte.
+template <typename Keep>
+std::uint32_t buffered_run(const TextChannel& channel, std::size_t max,
+                           Keep keep) {
+  const auto* bytes = channel.buffer.data() + channel.position;
+  const auto available =
+      std::min<std::size_t>(channel.fill - channel.position, max);
+  std::uint32_t count = 0;
+  while (count < available && keep(bytes[count])) ++count;
+  return count;
+}
+
+// Consumes the run that buffered_run finds and copies it to out.
+template <typename Keep>
+std::size_t take_run(TextChannel& channel, char* out, std::size_t max,
+                     Keep keep) {
+  const auto count = buffered_run(channel, max, keep);
+  std::memcpy(out, channel.buffer.data() + channel.position, count);
+  channel.position += count;
+  return count;
+}
+
+// What number reads skip; the byte 26 is the end of input, not a blank.
+bool is_blank(std::uint8_t byte) {
+  return byte <= ' ' && byte != end_of_input_byte;
+}
+
+bool is_token_byte(std::uint8_t byte) {
+  return byte > ' ';
+}
+
+// Not LF, CR or the byte 26, which all lie below 27.
+bool is_line_text(std::uint8_t byte) {
+  return byte > end_of_input_byte ||
+         (byte != '\n' && byte != '\r' && byte != end_of_input_byte);
+}
+
+bool is_before_line_feed(std::uint8_t byte) {
+  return byte != '\n' && byte != end_of_input_byte;
 }
 
 // A standard channel that was never used has nothing to close, and leaves no
@@ -198,16 +248,21 @@ bool at_end(TextChannel& channel) {
 std::string_view read_number_token(TextChannel& channel, std::size_t limit,
                                    char* token) {
   if (!ready_for(channel, ChannelMode::reading)) return {};
-  int byte = next_byte(channel);
-  while (byte != end_of_input && byte <= ' ') {
-    consume_byte(channel);
-    byte = next_byte(channel);
+  do {
+    if (!has_unread_byte(channel)) return {};
+    channel.position += buffered_run(channel, channel_buffer_size, is_blank);
+  } while (channel.position == channel.fill);
+  // A token that ends inside the buffer is taken where it stands.
+  const auto run = buffered_run(channel, limit, is_token_byte);
+  if (run == limit || channel.position + run < channel.fill) {
+    const auto* start = channel.buffer.data() + channel.position;
+    channel.position += run;
+    return {reinterpret_cast<const char*>(start), run};
   }
   std::size_t length = 0;
-  while (length < limit && byte != end_of_input && byte > ' ') {
-    token[length++] = static_cast<char>(byte);
-    consume_byte(channel);
-    byte = next_byte(channel);
+  while (length < limit && has_unread_byte(channel)) {
+    length += take_run(channel, token + length, limit - length, is_token_byte);
+    if (channel.position < channel.fill) break;
   }
   return {token, length};
 }
@@ -228,13 +283,12 @@ std::int32_t read_integer(TextChannel& channel) {
 std::size_t read_line_piece(TextChannel& channel, char* text, std::size_t max) {
   if (!ready_for(channel, ChannelMode::reading)) return 0;
   std::size_t length = 0;
-  while (length < max) {
-    const int byte = next_byte(channel);
-    if (byte == end_of_input || byte == '\n') break;
-    consume_byte(channel);
+  while (length < max && has_unread_byte(channel)) {
+    length += take_run(channel, text + length, max - length, is_line_text);
+    if (length == max || channel.position == channel.fill) continue;
     // A CR before an LF is part of the line end; any other CR is dropped.
-    if (byte == '\r') continue;
-    text[length++] = static_cast<char>(byte);
+    if (unread_byte(channel) != '\r') break;
+    ++channel.position;
   }
   return length;
 }
@@ -253,10 +307,12 @@ std::string read_long_string(TextChannel& channel) {
 
 void skip_line(TextChannel& channel) {
   if (!ready_for(channel, ChannelMode::reading)) return;
-  for (int byte = next_byte(channel); byte != end_of_input;
-       byte = next_byte(channel)) {
-    consume_byte(channel);
-    if (byte == '\n') return;
+  while (has_unread_byte(channel)) {
+    channel.position +=
+        buffered_run(channel, channel_buffer_size, is_before_line_feed);
+    if (channel.position == channel.fill) continue;
+    if (unread_byte(channel) == '\n') ++channel.position;
+    return;
   }
 }
 

@@ -83,8 +83,10 @@ std::string read_long_string(TextChannel& channel);
 void skip_line(TextChannel& channel);
 
 // Skips bytes of 32 and below and takes the bytes above 32 that follow, at
-// most limit of them, into the token; the byte that ends it stays unread.
-// Empty when the end of input was met first. Used by the number reads.
+// most limit of them; the byte that ends the token stays unread. Empty when
+// the end of input was met first. The text lies in the channel's buffer when
+// the token ends inside it, in token otherwise, and holds until the next
+// operation on the channel. Used by the number reads.
 std::string_view read_number_token(TextChannel& channel, std::size_t limit,
                                    char* token);
 

@@ -43,9 +43,11 @@ std::optional<std::uint32_t> parse_decimal(std::string_view digits) {
   if (digits.empty()) return std::nullopt;
   std::uint32_t value = 0;
   for (const char c : digits) {
-    if (c < '0' || c > '9') return std::nullopt;
-    if (value > 214748364) return std::nullopt;
-    value = value * 10 + static_cast<std::uint32_t>(c - '0');
+    // Bytes below '0' wrap to large values, so one test finds every non-digit.
+    const auto digit =
+        static_cast<std::uint32_t>(static_cast<unsigned char>(c) - '0');
+    if (digit > 9 || value > 214748364) return std::nullopt;
+    value = value * 10 + digit;
   }
   return value;
 }

@@ -133,13 +133,24 @@ struct Group {
 };
 constexpr std::array<Group, 3> groups = {{{1, 32}, {32, 16}, {512, 10}}};
 
+// The model's own nearest powers of ten, one row for each group.
+const std::array<std::vector<Dyadic>, 3> model_powers = [] {
+  std::array<std::vector<Dyadic>, 3> rows;
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    for (int i = 0; i < groups[g].count; ++i) {
+      rows[g].push_back(nearest_extended_power_of_ten(i * groups[g].step));
+    }
+  }
+  return rows;
+}();
+
 // v * 10^k (or v / 10^k) by one nearest extended power of each group.
 Rounded scaled_by_power_of_ten(Dyadic v, std::int32_t k, bool dividing) {
   bool overflow = false;
-  for (const auto& group : groups) {
-    const int index = k / group.step % group.count;
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    const int index = k / groups[g].step % groups[g].count;
     if (index == 0) continue;
-    const Dyadic factor = nearest_extended_power_of_ten(index * group.step);
+    const Dyadic& factor = model_powers[g][static_cast<std::size_t>(index)];
     const Rounded step = dividing ? divided(v, factor) : multiplied(v, factor);
     v = step.value;
     overflow = overflow || step.overflow;
@@ -285,13 +296,8 @@ Rounded rounded_quotient(const Natural& numerator, const Natural& denominator,
 }
 
 Dyadic nearest_extended_power_of_ten(int n) {
-  static std::array<std::optional<Dyadic>, 4609> known;
-  auto& entry = known.at(static_cast<std::size_t>(n));
-  if (!entry) {
-    entry =
-        rounded_quotient(power_of_ten(n), one, 0, false, extended_format).value;
-  }
-  return *entry;
+  return rounded_quotient(power_of_ten(n), one, 0, false, extended_format)
+      .value;
 }
 
 Dyadic dyadic_of(long double v) {

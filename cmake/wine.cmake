@@ -4,7 +4,7 @@
 # (and no GoogleTest listing) meets Wine's slow first start.
 add_custom_target(wine_prefix ALL
   COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} --boot
-  COMMENT "Making the Wine prefix for the tests"
+  COMMENT "Wine prefix for the tests: made once, then kept"
   VERBATIM)
 
 # A test of the box a windowless program shows: PROGRAM (a target) runs in

@@ -15,11 +15,12 @@
 
 namespace {
 
-class ExactModel : public testing::Test {
- public:
+// The programs' floating-point setting, and the random choices of a test.
+struct ExactModel : testing::Test {
   void SetUp() override {
     platform_load_floating_point_setting(floating_point_control_word);
   }
+  // Back to the setting of a unit just reset: every fault masked.
   void TearDown() override { platform_load_floating_point_setting(0x037F); }
   std::mt19937_64 random{20261220};
 

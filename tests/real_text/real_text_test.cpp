@@ -12,11 +12,11 @@ namespace {
 
 // The setting every program runs with: overflow, division by zero and
 // invalid operation fault.
-class RealText : public testing::Test {
- protected:
+struct RealText : testing::Test {
   void SetUp() override {
     platform_load_floating_point_setting(floating_point_control_word);
   }
+  // Back to the setting of a unit just reset: every fault masked.
   void TearDown() override { platform_load_floating_point_setting(0x037F); }
 };
 
@@ -71,6 +71,16 @@ TEST_F(RealText, WritesTheEdgeCases) {
     EXPECT_EQ(text(read_as_double(c.token), c.width, c.decimals), c.expected)
         << c.token << " " << c.width << " " << c.decimals;
   }
+}
+
+// The conversions below run with overflow, division by zero and invalid
+// operation unmasked, as in the programs.
+TEST_F(RealText, RunsUnderTheProgramsSetting) {
+  std::uint16_t control_word;
+  asm volatile("fnstcw %0" : "=m"(control_word));
+  constexpr std::uint16_t masks_precision_rounding = 0x0F3F;
+  EXPECT_EQ(control_word & masks_precision_rounding,
+            floating_point_control_word & masks_precision_rounding);
 }
 
 TEST_F(RealText, WritesInfinitiesAndNan) {

@@ -1,0 +1,34 @@
+// Independent readings of the rules the fuzz targets check the runtime
+// against: written from the rules alone, in another way than the runtime
+// reads them, so that the two can be compared on any input.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A whole-number token: nothing when it does not convert. Counts the
+// significant digits instead of checking the value before each digit.
+std::optional<std::int32_t> model_integer(std::string_view token);
+
+// A real token taken apart: whether it fits the syntax, its sign, the
+// mantissa digits without leading zeros, and the decimal exponent q of the
+// last of them (the written exponent wraps as a 32-bit integer; q does not).
+struct RealToken {
+  bool valid = false;
+  bool negative = false;
+  std::string significant_digits;
+  std::int64_t q = 0;
+};
+RealToken model_real_token(std::string_view token);
+
+// The lines that reading a whole input line by line gives: its bytes up to
+// the first byte 26, cut at every LF, with every CR dropped; a last line
+// needs no LF after it, and an input that ends with one has no empty line
+// after it.
+std::vector<std::string> model_lines(std::string_view input);
+
+// The input up to the end of input: the first byte 26 or the physical end.
+std::string_view model_readable(std::string_view input);

@@ -1,0 +1,6 @@
+{ demo }
+PROGRAM Demo;
+{ a small program }
+BEGIN
+  WRITELN('x')
+END.

@@ -57,6 +57,7 @@ TEST_F(RealText, WritesTheEdgeCases) {
       {"1234.5", 4, 2, "1234.50"},
       {"1180591620717411303424", 4, 2, "1180591620717411300000.00"},
       {"1e40", 4, 2, " 1.0E+0040"},
+      // 10^36 as a double stays in fixed notation, with 37 integer digits
       {"1e36", 4, 2, "1000000000000000042000000000000000000.00"},
       {"1.33e36", 4, 2, " 1.3E+0036"},
       // scientific notation: a leading 1 from a scaled value of ten or more

@@ -27,7 +27,16 @@ struct TextChannelTest : testing::Test {
     fs::create_directories(folder);
     take_io_code();
   }
-  void TearDown() override { fs::remove_all(folder); }
+  // An open file cannot be deleted on Windows, so the channel is closed
+  // first.
+  void TearDown() override {
+    if (channel.mode == ChannelMode::reading ||
+        channel.mode == ChannelMode::writing) {
+      close_channel(channel);
+    }
+    take_io_code();
+    fs::remove_all(folder);
+  }
 
   std::string path(const std::string& name) const {
     return (folder / name).string();

@@ -1,0 +1,335 @@
+// A failure of every platform call in turn, on the in-memory platform: each
+// console program on a short dialogue, on a pipe and on a console, and
+// srcpatch on a folder of several files. Every run must end with one
+// run-time error line (console programs) or one report (srcpatch) and the
+// defined exit code, or, where the failing call cannot end the run, as the
+// rules say; no project file may lose a byte of its source.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "converter.h"
+#include "error_layer.h"
+#include "platform_double.h"
+#include "text_channel.h"
+#include "tripbook.h"
+
+// The exercises' main flows, compiled here under these names.
+int nameinit_main();
+int namesub_main();
+int nameedit_main();
+
+namespace {
+
+// Codes a failing call reports; 267 ends a console program with 11.
+constexpr std::int32_t failure_codes[] = {5, 32, 112, 267};
+
+std::int32_t run_flow(void (*flow)()) {
+  take_io_code();
+  try {
+    flow();
+  } catch (const PlatformExit& exit) {
+    return exit.code;
+  }
+  ADD_FAILURE() << "the program did not end through the end sequence";
+  return -1;
+}
+
+bool can_fail(PlatformCall call) {
+  switch (call) {
+    case PlatformCall::find_close:
+    case PlatformCall::message_box:
+    case PlatformCall::program_path:
+    case PlatformCall::load_address:
+    case PlatformCall::exit:
+    case PlatformCall::install_fault_handler:
+    case PlatformCall::load_floating_point_setting: return false;
+    default: return true;
+  }
+}
+
+// The call that the N-th failable call of the last run was.
+CallRecord failable_call(std::uint32_t number) {
+  std::uint32_t seen = 0;
+  for (const auto& record : platform_double.calls) {
+    if (can_fail(record.call) && ++seen == number) return record;
+  }
+  ADD_FAILURE() << "the run made no failable call " << number;
+  return {};
+}
+
+// The I/O code a failing call leaves: a device kind the platform cannot
+// tell is code 105, whatever the platform's code.
+std::int32_t stored_code(PlatformCall call, std::int32_t code) {
+  return call == PlatformCall::device_kind ? 105 : code;
+}
+
+// -------------------------------------------------------------------------
+// Console programs
+
+struct Dialogue {
+  const char* program;
+  void (*flow)();
+  std::string input;
+};
+
+const Dialogue dialogues[] = {
+    {"nameinit", [] { nameinit_main(); }, "Velia Orsana Mirtel\n\n"},
+    {"namesub", [] { namesub_main(); }, "Velia tarbek\n\n"},
+    {"nameedit", [] { nameedit_main(); }, "\n"},
+    {"tripbook", [] { run(); },
+     "2\nSofia\nVarna\n443.5\n25\n5 3 2024\n7\n6 3 2024\n9\n"
+     "Burgas\nRuse\n1e2\n12.75\n30 1 2024\n22\n2 2 2024\n6\n\n"},
+};
+
+void set_up_console(const Dialogue& dialogue, DeviceKind kind) {
+  reset_platform_double();
+  platform_double.input = dialogue.input;
+  platform_double.input_kind = kind;
+  platform_double.output_kind = kind;
+  platform_double.input_by_lines = kind == DeviceKind::character;
+}
+
+struct ErrorLine {
+  std::int32_t number;
+  std::string before;  // everything written before the line
+};
+
+// The run-time error line that ends the output, if it does.
+std::optional<ErrorLine> final_error_line(const std::string& output) {
+  static const std::regex line("Runtime error ([ 0-9]{3}) at [0-9A-F]{8}\r\n$");
+  std::smatch match;
+  if (!std::regex_search(output, match, line)) return std::nullopt;
+  return ErrorLine{
+      std::stoi(match[1].str()),
+      output.substr(0, static_cast<std::size_t>(match.position()))};
+}
+
+// What a run wrote before its error: the clean run's output up to a block
+// that was lost, then, as one piece, some later part of it.
+bool is_clean_output_with_a_gap(const std::string& clean,
+                                const std::string& written) {
+  std::size_t same = 0;
+  while (same < written.size() && same < clean.size() &&
+         written[same] == clean[same]) {
+    ++same;
+  }
+  const std::string rest = written.substr(same);
+  return rest.empty() || clean.find(rest, same) != std::string::npos;
+}
+
+void sweep_console(const Dialogue& dialogue, DeviceKind kind) {
+  set_up_console(dialogue, kind);
+  ASSERT_EQ(run_flow(dialogue.flow), 0);
+  const std::string clean = platform_double.output;
+  const std::uint32_t calls = platform_double.failable_calls;
+  const std::uint32_t last_write = platform_double.output_writes.back();
+  ASSERT_GT(calls, 3u);
+
+  for (std::uint32_t n = 1; n <= calls + 1; ++n) {
+    for (const std::int32_t code : failure_codes) {
+      SCOPED_TRACE("call " + std::to_string(n) + " fails with " +
+                   std::to_string(code));
+      set_up_console(dialogue, kind);
+      fail_call_number(n, code);
+      const std::int32_t exit_code = run_flow(dialogue.flow);
+      const std::string& output = platform_double.output;
+      if (n > calls) {
+        EXPECT_EQ(exit_code, 0);
+        EXPECT_EQ(output, clean);
+        continue;
+      }
+      const PlatformCall failed = failable_call(n).call;
+      // Only the clean-up's last block comes after the closing pause; its
+      // failure is ignored, and that block is lost.
+      if (n == calls && failed == PlatformCall::write) {
+        EXPECT_EQ(exit_code, 0);
+        EXPECT_EQ(output, clean.substr(0, clean.size() - last_write));
+        continue;
+      }
+      const auto number = stored_code(failed, code) & 0xFF;
+      EXPECT_EQ(exit_code, number);
+      const auto error = final_error_line(output);
+      ASSERT_TRUE(error) << output;
+      EXPECT_EQ(error->number, number);
+      EXPECT_EQ(final_error_line(error->before), std::nullopt);
+      EXPECT_TRUE(is_clean_output_with_a_gap(clean, error->before)) << output;
+    }
+  }
+}
+
+TEST(FaultSweep, EveryConsoleProgramOnAPipeAndOnAConsole) {
+  for (const auto& dialogue : dialogues) {
+    for (const auto kind : {DeviceKind::pipe, DeviceKind::character}) {
+      SCOPED_TRACE(std::string(dialogue.program) +
+                   (kind == DeviceKind::pipe ? " on a pipe" : " on a console"));
+      sweep_console(dialogue, kind);
+    }
+  }
+}
+
+// Input that ends before any line of the dialogue: the reads give empty
+// texts and zeros, and the program ends normally; tripbook, which cannot get
+// a count then, ends with run-time error 100.
+TEST(FaultSweep, InputEndingAtEveryLineOfTheDialogue) {
+  for (const auto& dialogue : dialogues) {
+    std::size_t cut = 0;
+    do {
+      SCOPED_TRACE(std::string(dialogue.program) + " after " +
+                   std::to_string(cut) + " bytes");
+      set_up_console(dialogue, DeviceKind::pipe);
+      platform_double.input = dialogue.input.substr(0, cut);
+      const bool no_count =
+          std::string(dialogue.program) == "tripbook" && cut == 0;
+      EXPECT_EQ(run_flow(dialogue.flow), no_count ? 100 : 0);
+      cut = dialogue.input.find('\n', cut) + 1;
+    } while (cut != 0 && cut <= dialogue.input.size());
+  }
+}
+
+// -------------------------------------------------------------------------
+// srcpatch
+
+struct ProjectFile {
+  std::string name;
+  std::string source;
+};
+
+const std::string long_comment =
+    "{ a line that holds no mark of any kind, only padding to fill blocks }";
+
+const ProjectFile project_files[] = {
+    {"hello.dpr",
+     "program Hello;\r\nvar\r\n  name: string;\r\nbegin\r\n"
+     "  write('Name: ');\r\n  readln(name);\r\n"
+     "  writeln('Hello, ', name)\r\nend.\r\n"},
+    {"long.dpr", "program Long;\r\n" + long_comment + "\r\n" + long_comment +
+                     "\r\n" + long_comment + "\r\n" + long_comment +
+                     "\r\nbegin\r\n  writeln('x')\r\nEND.\r\n"},
+    {"empty.dpr", ""},
+    {"lf.dpr", "{ demo }\nPROGRAM Demo;\n{ a small program }\nBEGIN\nEND.\n"},
+};
+const std::string notes = "program Notes;\r\nend.\r\n";
+
+void set_up_folder() {
+  reset_platform_double();
+  for (const auto& file : project_files) put_file(file.name, file.source);
+  put_file("notes.txt", notes);
+}
+
+std::optional<std::string> file_bytes(const std::string& name) {
+  const DoubleFile* file = find_file(name);
+  if (file == nullptr) return std::nullopt;
+  return file->bytes;
+}
+
+std::string conversion_of(const ProjectFile& file) {
+  reset_platform_double();
+  put_file(file.name, file.source);
+  EXPECT_EQ(run_flow(srcpatch::run_srcpatch), 0);
+  return file_bytes(file.name).value_or("");
+}
+
+// The project file whose conversion the failing call belongs to.
+std::string file_being_converted(std::uint32_t number) {
+  std::string name;
+  std::uint32_t seen = 0;
+  for (const auto& record : platform_double.calls) {
+    if (record.call == PlatformCall::open_for_reading) name = record.name;
+    if (can_fail(record.call) && ++seen == number) break;
+  }
+  return name;
+}
+
+// out.txt by the failure table, for a call that failed while the project
+// file was being converted into it.
+void expect_scratch_file(PlatformCall failed, const std::string& conversion) {
+  const auto scratch = file_bytes("out.txt");
+  switch (failed) {
+    case PlatformCall::open_for_reading:
+    case PlatformCall::create_for_writing: EXPECT_FALSE(scratch); break;
+    case PlatformCall::device_kind: EXPECT_EQ(scratch, ""); break;
+    case PlatformCall::delete_file:
+    case PlatformCall::rename: EXPECT_EQ(scratch, conversion); break;
+    default:
+      // Written out by whole blocks, or whole when only its close failed.
+      ASSERT_TRUE(scratch);
+      EXPECT_EQ(conversion.substr(0, scratch->size()), *scratch);
+      EXPECT_TRUE(scratch->size() % channel_buffer_size == 0 ||
+                  *scratch == conversion);
+  }
+}
+
+void expect_report(std::int32_t code) {
+  ASSERT_EQ(platform_double.boxes.size(), 1u);
+  EXPECT_EQ(platform_double.boxes[0].caption, "Application Error");
+  const std::string& text = platform_double.boxes[0].text;
+  EXPECT_TRUE(text.starts_with("Exception EInOutError in module ")) << text;
+  EXPECT_TRUE(
+      text.ends_with("\r\n" + srcpatch::io_error_message(code) + ".\r\n"))
+      << text;
+}
+
+TEST(FaultSweep, SrcpatchOnAFolderOfSeveralFiles) {
+  std::vector<std::string> conversions;
+  for (const auto& file : project_files) {
+    conversions.push_back(conversion_of(file));
+  }
+  set_up_folder();
+  ASSERT_EQ(run_flow(srcpatch::run_srcpatch), 0);
+  const std::uint32_t calls = platform_double.failable_calls;
+
+  for (std::uint32_t n = 1; n <= calls + 1; ++n) {
+    for (const std::int32_t code : failure_codes) {
+      SCOPED_TRACE("call " + std::to_string(n) + " fails with " +
+                   std::to_string(code));
+      set_up_folder();
+      fail_call_number(n, code);
+      const std::int32_t exit_code = run_flow(srcpatch::run_srcpatch);
+      EXPECT_EQ(file_bytes("notes.txt"), notes);
+      if (exit_code == 0) {
+        // No failure, or a folder search that stopped early.
+        EXPECT_TRUE(platform_double.boxes.empty());
+        EXPECT_FALSE(file_bytes("out.txt"));
+        for (std::size_t i = 0; i < conversions.size(); ++i) {
+          const auto bytes = file_bytes(project_files[i].name);
+          EXPECT_TRUE(bytes == project_files[i].source ||
+                      bytes == conversions[i])
+              << project_files[i].name;
+        }
+        if (n <= calls) {
+          const auto failed = failable_call(n).call;
+          EXPECT_TRUE(failed == PlatformCall::find_first ||
+                      failed == PlatformCall::find_next);
+        }
+        continue;
+      }
+      ASSERT_EQ(exit_code, 1);
+      const CallRecord failed = failable_call(n);
+      expect_report(stored_code(failed.call, code));
+      const std::string current = file_being_converted(n);
+      bool before_current = true;
+      for (std::size_t i = 0; i < conversions.size(); ++i) {
+        const auto& file = project_files[i];
+        const auto bytes = file_bytes(file.name);
+        if (file.name == current) {
+          before_current = false;
+          expect_scratch_file(failed.call, conversions[i]);
+          if (failed.call == PlatformCall::rename) {
+            EXPECT_FALSE(bytes) << file.name;
+          } else {
+            EXPECT_EQ(bytes, file.source) << file.name;
+          }
+        } else {
+          EXPECT_EQ(bytes, before_current ? conversions[i] : file.source)
+              << file.name;
+        }
+      }
+    }
+  }
+}
+
+}  // namespace

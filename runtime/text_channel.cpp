@@ -138,6 +138,63 @@ bool is_before_line_feed(std::uint8_t byte) {
   return byte != '\n' && byte != end_of_input_byte;
 }
 
+constexpr std::size_t word_size = sizeof(std::uint64_t);
+
+// Eight bytes of the buffer as one word.
+std::uint64_t word_at(const std::uint8_t* bytes) {
+  std::uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
+}
+
+// Whether a word of eight bytes holds one below 27, where LF, CR and the byte
+// 26 lie: exact for the question, though not for which byte it is.
+bool has_byte_below_27(std::uint64_t word) {
+  constexpr std::uint64_t ones = 0x0101010101010101;
+  return ((word - ones * 27) & ~word & (ones * 0x80)) != 0;
+}
+
+// The run of line text from the position, at most max bytes. Text rarely
+// holds bytes below 27, so it is passed over eight bytes at a time, and a
+// word that holds one (a tab, say) is looked at byte by byte.
+std::uint32_t line_text_run(const TextChannel& channel, std::size_t max) {
+  const auto* bytes = channel.buffer.data() + channel.position;
+  const auto available =
+      std::min<std::size_t>(channel.fill - channel.position, max);
+  std::size_t count = 0;
+  for (;;) {
+    while (count + word_size <= available &&
+           !has_byte_below_27(word_at(bytes + count))) {
+      count += word_size;
+    }
+    const auto word_end = std::min(count + word_size, available);
+    while (count < word_end && is_line_text(bytes[count])) ++count;
+    if (count < word_end || count == available) {
+      return static_cast<std::uint32_t>(count);
+    }
+  }
+}
+
+// Takes at most max bytes of the current line, handing each run of them to
+// put(bytes, count) as it goes; a lone CR is dropped, and the line end and a
+// byte 26 stay unread. Gives how many bytes it took.
+template <typename Put>
+std::size_t take_line_piece(TextChannel& channel, std::size_t max, Put put) {
+  if (!ready_for(channel, ChannelMode::reading)) return 0;
+  std::size_t length = 0;
+  while (length < max && has_unread_byte(channel)) {
+    const auto run = line_text_run(channel, max - length);
+    put(channel.buffer.data() + channel.position, run);
+    channel.position += run;
+    length += run;
+    if (length == max || channel.position == channel.fill) continue;
+    // A CR before an LF is part of the line end; any other CR is dropped.
+    if (unread_byte(channel) != '\r') break;
+    ++channel.position;
+  }
+  return length;
+}
+
 // A standard channel that was never used has nothing to close, and leaves no
 // code behind.
 void close_standard_channels() {
@@ -281,27 +338,28 @@ std::int32_t read_integer(TextChannel& channel) {
 }
 
 std::size_t read_line_piece(TextChannel& channel, char* text, std::size_t max) {
-  if (!ready_for(channel, ChannelMode::reading)) return 0;
-  std::size_t length = 0;
-  while (length < max && has_unread_byte(channel)) {
-    length += take_run(channel, text + length, max - length, is_line_text);
-    if (length == max || channel.position == channel.fill) continue;
-    // A CR before an LF is part of the line end; any other CR is dropped.
-    if (unread_byte(channel) != '\r') break;
-    ++channel.position;
-  }
-  return length;
+  return take_line_piece(channel, max,
+                         [&](const std::uint8_t* bytes, std::size_t count) {
+                           std::memcpy(text, bytes, count);
+                           text += count;
+                         });
+}
+
+void read_long_string(TextChannel& channel, std::string& line) {
+  constexpr std::size_t piece_size = 255;
+  line.clear();
+  const auto append = [&](const std::uint8_t* bytes, std::size_t count) {
+    line.append(reinterpret_cast<const char*>(bytes), count);
+  };
+  std::size_t length;
+  do {
+    length = take_line_piece(channel, piece_size, append);
+  } while (length == piece_size);
 }
 
 std::string read_long_string(TextChannel& channel) {
-  constexpr std::size_t piece_size = 255;
   std::string line;
-  char piece[piece_size];
-  std::size_t length;
-  do {
-    length = read_line_piece(channel, piece, piece_size);
-    line.append(piece, length);
-  } while (length == piece_size);
+  read_long_string(channel, line);
   return line;
 }
 

@@ -78,6 +78,9 @@ std::int32_t read_integer(TextChannel& channel);
 template <int N>
 ShortString<N> read_short_string(TextChannel& channel);
 std::string read_long_string(TextChannel& channel);
+// The same into line, whose room is used again: a line that fits it needs no
+// allocation.
+void read_long_string(TextChannel& channel, std::string& line);
 
 // Consumes up to and including the next LF; nothing at the end of input.
 void skip_line(TextChannel& channel);

@@ -61,10 +61,10 @@ std::int64_t channel_read_integer() {
   return take_io_code() == 106 ? -106 : value;
 }
 
-// Mostly digits, signs, blanks and line ends; now and then a CR, a byte 26
-// or a line longer than a block.
+// Mostly digits, signs, blanks and line ends, a byte above 127 among them;
+// now and then a CR, a byte 26 or a line longer than a block.
 std::string random_input(std::mt19937& random) {
-  static constexpr std::string_view alphabet = "0123456789-+$x a\t\r\n\n  ";
+  static constexpr std::string_view alphabet = "0123456789-+$x a\t\r\n\n  \xe9";
   std::string input;
   const auto length = random() % 700;
   while (input.size() < length) {

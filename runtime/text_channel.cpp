@@ -1,6 +1,7 @@
 #include "text_channel.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "integer_text.h"
@@ -147,32 +148,35 @@ std::uint64_t word_at(const std::uint8_t* bytes) {
   return word;
 }
 
-// Whether a word of eight bytes holds one below 27, where LF, CR and the byte
-// 26 lie: exact for the question, though not for which byte it is.
-bool has_byte_below_27(std::uint64_t word) {
+// The high bit of every byte of the word that lies below 27, where LF, CR
+// and the byte 26 lie, and perhaps of bytes above the first of them; the
+// lowest bit set marks that first one exactly (x86 words are little-endian).
+std::uint64_t bytes_below_27(std::uint64_t word) {
   constexpr std::uint64_t ones = 0x0101010101010101;
-  return ((word - ones * 27) & ~word & (ones * 0x80)) != 0;
+  return (word - ones * 27) & ~word & (ones * 0x80);
 }
 
 // The run of line text from the position, at most max bytes. Text rarely
-// holds bytes below 27, so it is passed over eight bytes at a time, and a
-// word that holds one (a tab, say) is looked at byte by byte.
+// holds bytes below 27, so it is passed over eight bytes at a time up to the
+// first such byte; a tab or another control byte there is text, and the
+// scan goes on after it.
 std::uint32_t line_text_run(const TextChannel& channel, std::size_t max) {
   const auto* bytes = channel.buffer.data() + channel.position;
   const auto available =
       std::min<std::size_t>(channel.fill - channel.position, max);
   std::size_t count = 0;
-  for (;;) {
-    while (count + word_size <= available &&
-           !has_byte_below_27(word_at(bytes + count))) {
+  while (count + word_size <= available) {
+    const auto below_27 = bytes_below_27(word_at(bytes + count));
+    if (below_27 == 0) {
       count += word_size;
+      continue;
     }
-    const auto word_end = std::min(count + word_size, available);
-    while (count < word_end && is_line_text(bytes[count])) ++count;
-    if (count < word_end || count == available) {
-      return static_cast<std::uint32_t>(count);
-    }
+    count += static_cast<std::size_t>(std::countr_zero(below_27)) / 8;
+    if (!is_line_text(bytes[count])) return static_cast<std::uint32_t>(count);
+    ++count;
   }
+  while (count < available && is_line_text(bytes[count])) ++count;
+  return static_cast<std::uint32_t>(count);
 }
 
 // Takes at most max bytes of the current line, handing each run of them to
@@ -184,7 +188,7 @@ std::size_t take_line_piece(TextChannel& channel, std::size_t max, Put put) {
   std::size_t length = 0;
   while (length < max && has_unread_byte(channel)) {
     const auto run = line_text_run(channel, max - length);
-    put(channel.buffer.data() + channel.position, run);
+    if (run != 0) put(channel.buffer.data() + channel.position, run);
     channel.position += run;
     length += run;
     if (length == max || channel.position == channel.fill) continue;

@@ -79,6 +79,9 @@ struct Dialogue {
 const Dialogue dialogues[] = {
     {"nameinit", [] { nameinit_main(); }, "Velia Orsana Mirtel\n\n"},
     {"namesub", [] { namesub_main(); }, "Velia tarbek\n\n"},
+    // Read and written in several blocks.
+    {"namesub", [] { namesub_main(); },
+     std::string(300, 'v') + " tarbek " + std::string(300, 'w') + "\n\n"},
     {"nameedit", [] { nameedit_main(); }, "\n"},
     {"tripbook", [] { run(); },
      "2\nSofia\nVarna\n443.5\n25\n5 3 2024\n7\n6 3 2024\n9\n"

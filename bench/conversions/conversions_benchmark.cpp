@@ -13,16 +13,15 @@
 #include <string>
 
 #include "conversion_cases.h"
+#include "program_frame.h"
 
 namespace {
 
-const ConversionInputs inputs = make_conversion_inputs();
-
-void register_side(std::string_view name, std::string_view side,
-                   ConversionRun run) {
+void register_side(const ConversionInputs& inputs, std::string_view name,
+                   std::string_view side, ConversionRun run) {
   benchmark::RegisterBenchmark(
       (std::string(name) + "/" + std::string(side)).c_str(),
-      [run](benchmark::State& state) {
+      [run, &inputs](benchmark::State& state) {
         for (auto _ : state) benchmark::DoNotOptimize(run(inputs));
         state.SetItemsProcessed(
             state.iterations() *
@@ -74,6 +73,9 @@ std::string out_path(const std::vector<char*>& arguments) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The x87 setting the programs run with; the Windows default rounds to 53
+  // bits.
+  platform_load_floating_point_setting(floating_point_control_word);
   std::vector<char*> arguments = {argv[0]};
   std::string repetitions = "--benchmark_repetitions=9";
   std::string aggregates = "--benchmark_report_aggregates_only=true";
@@ -87,9 +89,10 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(count, arguments.data())) {
     return 1;
   }
+  const ConversionInputs inputs = make_conversion_inputs();
   for (const auto& c : conversion_cases) {
-    register_side(c.name, "ours", c.ours);
-    register_side(c.name, c.reference_name, c.reference);
+    register_side(inputs, c.name, "ours", c.ours);
+    register_side(inputs, c.name, c.reference_name, c.reference);
   }
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

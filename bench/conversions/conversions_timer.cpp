@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "conversion_cases.h"
+#include "program_frame.h"
 
 namespace {
 
@@ -30,6 +31,9 @@ double median(std::vector<double> values) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The x87 setting the programs run with; the Windows default rounds to 53
+  // bits.
+  platform_load_floating_point_setting(floating_point_control_word);
   const int repetitions =
       argc > 1 ? std::max(1, std::atoi(argv[1])) : default_repetitions;
   const ConversionInputs inputs = make_conversion_inputs();

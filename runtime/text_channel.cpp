@@ -164,6 +164,8 @@ std::uint32_t line_text_run(const TextChannel& channel, std::size_t max) {
   const auto* bytes = channel.buffer.data() + channel.position;
   const auto available =
       std::min<std::size_t>(channel.fill - channel.position, max);
+  // Most runs after the first of a line are empty: the LF after a CR.
+  if (available == 0 || !is_line_text(bytes[0])) return 0;
   std::size_t count = 0;
   while (count + word_size <= available) {
     const auto below_27 = bytes_below_27(word_at(bytes + count));

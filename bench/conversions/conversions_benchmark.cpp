@@ -3,9 +3,9 @@
 //
 //   conversions_benchmark [GOOGLE BENCHMARK FLAGS]
 //
-// Nine repetitions by default; the measurements also go to a JSON file
-// (conversions_benchmark.json unless --benchmark_out names another), from
-// which the ratios are read back.
+// Nine repetitions in a random order by default; the measurements also go to
+// a JSON file (conversions_benchmark.json unless --benchmark_out names
+// another), from which the ratios are read back.
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -79,9 +79,12 @@ int main(int argc, char** argv) {
   std::vector<char*> arguments = {argv[0]};
   std::string repetitions = "--benchmark_repetitions=9";
   std::string aggregates = "--benchmark_report_aggregates_only=true";
+  // Repetitions of all the benchmarks in a random order, so that a slow
+  // stretch of the machine does not fall on one side of a pair.
+  std::string interleaving = "--benchmark_enable_random_interleaving=true";
   std::string out = "--benchmark_out=conversions_benchmark.json";
-  arguments.insert(arguments.end(),
-                   {repetitions.data(), aggregates.data(), out.data()});
+  arguments.insert(arguments.end(), {repetitions.data(), aggregates.data(),
+                                     interleaving.data(), out.data()});
   arguments.insert(arguments.end(), argv + 1, argv + argc);
   const auto json_path = out_path(arguments);
   int count = static_cast<int>(arguments.size());

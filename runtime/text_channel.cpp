@@ -110,23 +110,9 @@ std::uint32_t buffered_run(const TextChannel& channel, std::size_t max,
   return count;
 }
 
-// Consumes the run that buffered_run finds and copies it to out.
-template <typename Keep>
-std::size_t take_run(TextChannel& channel, char* out, std::size_t max,
-                     Keep keep) {
-  const auto count = buffered_run(channel, max, keep);
-  std::memcpy(out, channel.buffer.data() + channel.position, count);
-  channel.position += count;
-  return count;
-}
-
 // What number reads skip; the byte 26 is the end of input, not a blank.
 bool is_blank(std::uint8_t byte) {
   return byte <= ' ' && byte != end_of_input_byte;
-}
-
-bool is_token_byte(std::uint8_t byte) {
-  return byte > ' ';
 }
 
 // Not LF, CR or the byte 26, which all lie below 27.
@@ -148,18 +134,35 @@ std::uint64_t word_at(const std::uint8_t* bytes) {
   return word;
 }
 
-// The high bit of every byte of the word that lies below 27, where LF, CR
-// and the byte 26 lie, and perhaps of bytes above the first of them; the
-// lowest bit set marks that first one exactly (x86 words are little-endian).
-std::uint64_t bytes_below_27(std::uint64_t word) {
+// The high bit of every byte of the word that lies below the limit (at most
+// 128), and perhaps of bytes above the first of them; the lowest bit set
+// marks that first one exactly (x86 words are little-endian).
+template <std::uint8_t limit>
+std::uint64_t bytes_below(std::uint64_t word) {
   constexpr std::uint64_t ones = 0x0101010101010101;
-  return (word - ones * 27) & ~word & (ones * 0x80);
+  return (word - ones * limit) & ~word & (ones * 0x80);
 }
 
-// The run of line text from the position, at most max bytes. Text rarely
-// holds bytes below 27, so it is passed over eight bytes at a time up to the
-// first such byte; a tab or another control byte there is text, and the
-// scan goes on after it.
+// The run of a number token from the position, at most max bytes: it ends at
+// the first byte of 32 or below, looked for eight bytes at a time.
+std::size_t token_run(const TextChannel& channel, std::size_t max) {
+  const auto* bytes = channel.buffer.data() + channel.position;
+  const auto available =
+      std::min<std::size_t>(channel.fill - channel.position, max);
+  std::size_t count = 0;
+  for (; count + word_size <= available; count += word_size) {
+    const auto below = bytes_below<' ' + 1>(word_at(bytes + count));
+    if (below != 0) {
+      return count + static_cast<std::size_t>(std::countr_zero(below)) / 8;
+    }
+  }
+  while (count < available && bytes[count] > ' ') ++count;
+  return count;
+}
+
+// The run of line text from the position, at most max bytes. Of the bytes
+// below 27, LF, CR and the byte 26 end it; a tab or another control byte is
+// text, and the scan goes on after it.
 std::uint32_t line_text_run(const TextChannel& channel, std::size_t max) {
   const auto* bytes = channel.buffer.data() + channel.position;
   const auto available =
@@ -168,12 +171,13 @@ std::uint32_t line_text_run(const TextChannel& channel, std::size_t max) {
   if (available == 0 || !is_line_text(bytes[0])) return 0;
   std::size_t count = 0;
   while (count + word_size <= available) {
-    const auto below_27 = bytes_below_27(word_at(bytes + count));
-    if (below_27 == 0) {
+    const auto below =
+        bytes_below<end_of_input_byte + 1>(word_at(bytes + count));
+    if (below == 0) {
       count += word_size;
       continue;
     }
-    count += static_cast<std::size_t>(std::countr_zero(below_27)) / 8;
+    count += static_cast<std::size_t>(std::countr_zero(below)) / 8;
     if (!is_line_text(bytes[count])) return static_cast<std::uint32_t>(count);
     ++count;
   }
@@ -316,7 +320,7 @@ std::string_view read_number_token(TextChannel& channel, std::size_t limit,
     channel.position += buffered_run(channel, channel_buffer_size, is_blank);
   } while (channel.position == channel.fill);
   // A token that ends inside the buffer is taken where it stands.
-  const auto run = buffered_run(channel, limit, is_token_byte);
+  const auto run = token_run(channel, limit);
   if (run == limit || channel.position + run < channel.fill) {
     const auto* start = channel.buffer.data() + channel.position;
     channel.position += run;
@@ -324,7 +328,11 @@ std::string_view read_number_token(TextChannel& channel, std::size_t limit,
   }
   std::size_t length = 0;
   while (length < limit && has_unread_byte(channel)) {
-    length += take_run(channel, token + length, limit - length, is_token_byte);
+    const auto piece = token_run(channel, limit - length);
+    std::memcpy(token + length, channel.buffer.data() + channel.position,
+                piece);
+    channel.position += static_cast<std::uint32_t>(piece);
+    length += piece;
     if (channel.position < channel.fill) break;
   }
   return {token, length};

@@ -4,11 +4,11 @@
 #include <windows.h>
 
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <string>
 
 #include "platform.h"
+#include "test_files.h"
 
 namespace {
 
@@ -41,12 +41,11 @@ struct PlatformWin32Test : testing::Test {
   }
 
   void write_file(const std::string& name, const std::string& bytes) const {
-    std::ofstream(path(name), std::ios::binary) << bytes;
+    write_file_bytes(path(name), bytes);
   }
 
   std::string file_bytes(const std::string& name) const {
-    std::ifstream in(path(name), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
+    return ::file_bytes(path(name));
   }
 };
 

@@ -16,6 +16,8 @@
 #include <string>
 #include <thread>
 
+#include "test_files.h"
+
 extern char** environ;
 
 namespace {
@@ -73,11 +75,6 @@ std::string read_until(int terminal, const std::string& text) {
     arrived.append(bytes, static_cast<std::size_t>(count));
   }
   return arrived;
-}
-
-std::string file_bytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
 }
 
 TEST(Console, PromptIsOnTheTerminalBeforeTheProgramWaits) {

@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "integer_text.h"
+#include "test_files.h"
 
 namespace {
 
@@ -43,12 +43,11 @@ struct TextChannelTest : testing::Test {
   }
 
   void write_file(const std::string& name, const std::string& bytes) const {
-    std::ofstream(path(name), std::ios::binary) << bytes;
+    write_file_bytes(path(name), bytes);
   }
 
   std::string file_bytes(const std::string& name) const {
-    std::ifstream in(path(name), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
+    return ::file_bytes(path(name));
   }
 
   // A channel open for reading on a file holding the bytes.

@@ -24,7 +24,6 @@
 
 namespace {
 
-constexpr std::int32_t invalid_number_code = 106;
 constexpr std::int32_t float_overflow_kind = 8;  // run-time error 205
 // 10^5120 lies beyond the extended range, 10^-5120 below its denormals.
 constexpr std::int32_t power_limit = 5120;
@@ -359,15 +358,7 @@ ShortString<255> real_text(Extended value, std::int32_t width,
 
 Extended read_real(TextChannel& channel) {
   constexpr std::size_t token_limit = 64;
-  char token[token_limit];
-  const auto text = read_number_token(channel, token_limit, token);
-  if (text.empty()) return 0;
-  const auto value = parse_real(text);
-  if (!value) {
-    pending_io_code = invalid_number_code;
-    return 0;
-  }
-  return *value;
+  return read_number<token_limit>(channel, parse_real);
 }
 
 void write_real(TextChannel& channel, Extended value, std::int32_t width,

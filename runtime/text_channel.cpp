@@ -19,7 +19,6 @@ constexpr std::int32_t not_bound_code = 102;
 constexpr std::int32_t not_open_code = 103;
 constexpr std::int32_t not_open_for_reading_code = 104;
 constexpr std::int32_t not_open_for_writing_code = 105;
-constexpr std::int32_t invalid_number_code = 106;
 
 void store_code(std::int32_t code) {
   if (code != 0) pending_io_code = code;
@@ -340,15 +339,7 @@ std::string_view read_number_token(TextChannel& channel, std::size_t limit,
 
 std::int32_t read_integer(TextChannel& channel) {
   constexpr std::size_t token_limit = 32;
-  char token[token_limit];
-  const auto text = read_number_token(channel, token_limit, token);
-  if (text.empty()) return 0;
-  const auto value = parse_integer(text);
-  if (!value) {
-    store_code(invalid_number_code);
-    return 0;
-  }
-  return *value;
+  return read_number<token_limit>(channel, parse_integer);
 }
 
 std::size_t read_line_piece(TextChannel& channel, char* text, std::size_t max) {

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "platform.h"
 #include "short_string.h"
@@ -92,6 +93,27 @@ void skip_line(TextChannel& channel);
 // operation on the channel. Used by the number reads.
 std::string_view read_number_token(TextChannel& channel, std::size_t limit,
                                    char* token);
+
+// A number token that does not convert.
+inline constexpr std::int32_t invalid_number_code = 106;
+
+// A number read with a token of at most token_limit bytes, converted by parse
+// (a value or nothing). At the end of input it gives 0 and stores nothing; a
+// token that does not convert stores code 106 and gives 0.
+template <std::size_t token_limit, typename Parse,
+          typename Value = typename std::invoke_result_t<
+              Parse, std::string_view>::value_type>
+Value read_number(TextChannel& channel, Parse parse) {
+  char token[token_limit];
+  const auto text = read_number_token(channel, token_limit, token);
+  if (text.empty()) return Value{};
+  const auto value = parse(text);
+  if (!value) {
+    pending_io_code = invalid_number_code;
+    return Value{};
+  }
+  return *value;
+}
 
 void write_text(TextChannel& channel, std::string_view text);
 void write_char(TextChannel& channel, char c);

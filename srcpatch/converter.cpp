@@ -15,28 +15,76 @@ TextChannel scratch_file;
 
 namespace {
 
+// Which groups of marks a line holds.
+struct LineMarks {
+  bool end_mark = false;
+  bool program_word = false;
+  bool heading_mark = false;
+};
+
+constexpr std::size_t end_mark_length = 4;
+constexpr std::size_t program_word_length = 7;
+
 template <std::size_t N>
-bool holds_any(const std::string& line,
+bool is_one_of(std::string_view text,
                const std::array<std::string_view, N>& marks) {
-  return std::any_of(marks.begin(), marks.end(), [&](std::string_view mark) {
-    return position_of(mark, line) >= 1;
-  });
+  return std::find(marks.begin(), marks.end(), text) != marks.end();
+}
+
+// Every end mark ends in ".": the line is searched for that byte alone.
+bool holds_end_mark(std::string_view line) {
+  for (auto dot = line.find('.'); dot != std::string_view::npos;
+       dot = line.find('.', dot + 1)) {
+    const auto end = dot + 1;
+    if (end >= end_mark_length &&
+        is_one_of(line.substr(end - end_mark_length, end_mark_length),
+                  end_marks)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Every program word that begins with the letter; a heading mark is such a
+// word with one blank after it, and ends the search.
+void find_program_words(std::string_view line, char letter, LineMarks& marks) {
+  for (auto at = line.find(letter);
+       at != std::string_view::npos && !marks.heading_mark;
+       at = line.find(letter, at + 1)) {
+    if (!is_one_of(line.substr(at, program_word_length), program_words)) {
+      continue;
+    }
+    marks.program_word = true;
+    marks.heading_mark =
+        is_one_of(line.substr(at, program_word_length + 1), heading_marks);
+  }
+}
+
+// One search along the line for each byte a mark begins or ends with,
+// instead of one for each of the nine marks.
+LineMarks marks_of(std::string_view line) {
+  LineMarks marks;
+  marks.end_mark = holds_end_mark(line);
+  find_program_words(line, 'p', marks);
+  find_program_words(line, 'P', marks);
+  return marks;
 }
 
 // One line of source_file into current_line, and what goes around it.
 void convert_line() {
-  current_line = read_long_string(source_file);
+  read_long_string(source_file, current_line);
   skip_line(source_file);
   check_io();
 
-  if (holds_any(current_line, end_marks)) {
+  const LineMarks marks = marks_of(current_line);
+  if (marks.end_mark) {
     write_char(scratch_file, separator);
     write_line_end(scratch_file);
     check_io();
     write_text(scratch_file, pause_statement);
     write_line_end(scratch_file);
     check_io();
-  } else if (!holds_any(current_line, program_words)) {
+  } else if (!marks.program_word) {
     write_line_end(scratch_file);
     check_io();
   }
@@ -45,7 +93,7 @@ void convert_line() {
   end_write_statement(scratch_file);
   check_io();
 
-  if (holds_any(current_line, heading_marks)) {
+  if (marks.heading_mark) {
     write_line_end(scratch_file);
     check_io();
     write_text(scratch_file, console_directive);

@@ -112,8 +112,19 @@ bool is_digit(char c) {
 }
 
 // m := m * 10 + digit for the digits from at on; gives the place after them.
+// While m stays below 10^18 every step is exact in the extended format, so
+// those steps are taken in 64-bit integer arithmetic, which is quicker and
+// gives the same value.
 std::size_t accumulate_digits(std::string_view token, std::size_t at,
                               Extended& m) {
+  constexpr std::uint64_t exact_limit = 100'000'000'000'000'000;  // 10^17
+  if (m < exact_limit) {
+    auto n = static_cast<std::uint64_t>(m);
+    for (; at < token.size() && is_digit(token[at]) && n < exact_limit; ++at) {
+      n = n * 10 + static_cast<std::uint64_t>(token[at] - '0');
+    }
+    m = static_cast<Extended>(n);
+  }
   for (; at < token.size() && is_digit(token[at]); ++at) {
     m = m * 10 + (token[at] - '0');
   }

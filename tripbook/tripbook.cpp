@@ -1,5 +1,7 @@
 #include "tripbook.h"
 
+#include <algorithm>
+#include <numeric>
 #include <string_view>
 #include <utility>
 
@@ -234,13 +236,32 @@ void print_all_trips() {
   }
 }
 
+// The exchange sort of the table, done by a merge sort of the positions: an
+// exchange happens only for a strictly greater key, so the order it leaves
+// is the one stable order, which a stable sort gives as well, in n log n
+// comparisons instead of n^2 / 2 and with each record moved once.
 void sort_trips(ShortString<45> Trip::*key) {
-  for (std::int32_t i = 2; i <= trip_count; ++i) {
-    for (std::int32_t j = trip_count; j >= i; --j) {
-      if (trip_at(j - 1).*key > trip_at(j).*key) {
-        std::swap(trip_at(j - 1), trip_at(j));
-      }
+  if (trip_count < 2) return;
+  const auto count = static_cast<std::size_t>(trip_count);
+  std::array<std::int16_t, trip_table_size> order;
+  std::iota(order.begin(), order.begin() + count, std::int16_t{0});
+  std::stable_sort(order.begin(), order.begin() + count,
+                   [key](std::int16_t a, std::int16_t b) {
+                     return trips[a].*key < trips[b].*key;
+                   });
+  // Follows each cycle of the permutation with one record aside.
+  for (std::size_t start = 0; start < count; ++start) {
+    if (order[start] < 0) continue;
+    Trip aside = trips[start];
+    std::size_t to = start;
+    for (auto from = static_cast<std::size_t>(order[to]); from != start;
+         from = static_cast<std::size_t>(order[to])) {
+      trips[to] = trips[from];
+      order[to] = -1;
+      to = from;
     }
+    trips[to] = aside;
+    order[to] = -1;
   }
 }
 

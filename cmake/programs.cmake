@@ -1,6 +1,9 @@
 # Compiler settings shared by every target, and the way a program is made.
 
 add_compile_options(-Wall -Wextra)
+# Each function and object in a section of its own, so that the link of a
+# stand-alone program leaves out what it never calls.
+add_compile_options(-ffunction-sections -fdata-sections)
 
 # The real-number text relies on the 80-bit extended format of the x87 unit.
 if(NOT CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|i.86)$")
@@ -16,6 +19,7 @@ function(add_runtime_program name)
   if(program_WINDOWLESS)
     set_target_properties(${name} PROPERTIES WIN32_EXECUTABLE ON)
   endif()
+  target_link_options(${name} PRIVATE -Wl,--gc-sections)
   if(STATIC_PROGRAMS)
     target_link_options(${name} PRIVATE -static)
   endif()

@@ -25,6 +25,33 @@ struct LineMarks {
 constexpr std::size_t end_mark_length = 4;
 constexpr std::size_t program_word_length = 7;
 
+// The searches below rely on the shape of the marks: every end mark is four
+// characters ending in "."; every program word is seven characters beginning
+// with "p" or "P", and each heading mark is a program word and one blank.
+constexpr bool end_marks_end_in_a_full_stop() {
+  for (const auto mark : end_marks) {
+    if (mark.size() != end_mark_length || !mark.ends_with('.')) return false;
+  }
+  return true;
+}
+
+constexpr bool heading_marks_are_program_words_and_a_blank() {
+  for (std::size_t i = 0; i < program_words.size(); ++i) {
+    const auto word = program_words[i];
+    if (word.size() != program_word_length ||
+        (word.front() != 'p' && word.front() != 'P') ||
+        heading_marks[i].substr(0, program_word_length) != word ||
+        heading_marks[i].size() != program_word_length + 1 ||
+        !heading_marks[i].ends_with(' ')) {
+      return false;
+    }
+  }
+  return heading_marks.size() == program_words.size();
+}
+
+static_assert(end_marks_end_in_a_full_stop());
+static_assert(heading_marks_are_program_words_and_a_blank());
+
 template <std::size_t N>
 bool is_one_of(std::string_view text,
                const std::array<std::string_view, N>& marks) {

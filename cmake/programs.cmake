@@ -24,3 +24,14 @@ function(add_runtime_program name)
     target_link_options(${name} PRIVATE -static)
   endif()
 endfunction()
+
+# Adds every folder below the current one that holds a CMakeLists.txt: one
+# folder for each part of the system, in tests/ and bench/.
+function(add_part_folders)
+  file(GLOB folders LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  foreach(folder ${folders})
+    if(EXISTS ${folder}/CMakeLists.txt)
+      add_subdirectory(${folder})
+    endif()
+  endforeach()
+endfunction()

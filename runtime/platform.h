@@ -42,7 +42,8 @@ HandleResult platform_standard_output();
 DeviceKind platform_device_kind(PlatformHandle handle);
 
 // An existing file, for reading only; others may read it meanwhile but not
-// write it.
+// write it. A file that another program holds open for writing is refused:
+// error 32.
 HandleResult platform_open_for_reading(const std::string& name);
 
 enum class CreateMode {
@@ -63,12 +64,21 @@ TransferResult platform_read(PlatformHandle handle, void* bytes,
 TransferResult platform_write(PlatformHandle handle, const void* bytes,
                               std::uint32_t size);
 
+// Has the system put every byte written to the file on the disk, so that a
+// power cut no longer loses them.
+std::int32_t platform_flush_file(PlatformHandle handle);
+
 std::int32_t platform_close(PlatformHandle handle);
 std::int32_t platform_delete(const std::string& name);
 
-// Refuses when a file of the new name exists.
+// Refuses when a file of the new name exists: error 183.
 std::int32_t platform_rename(const std::string& old_name,
                              const std::string& new_name);
+
+// Has the system put the entries of the folder that holds the named file on
+// the disk as they now stand: the names created, deleted and renamed there.
+// Nothing to do where the file system keeps its folders so by itself.
+std::int32_t platform_flush_folder_of(const std::string& name);
 
 // Folder entry attributes, as the folder search reports them.
 namespace file_attribute {

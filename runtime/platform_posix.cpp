@@ -24,6 +24,10 @@ namespace {
 
 // Any errno without a row of its own.
 constexpr std::int32_t general_failure_code = 31;
+constexpr std::int32_t access_denied_code = 5;
+constexpr std::int32_t sharing_violation_code = 32;
+// A rename onto a name that exists, as the system's own platform refuses it.
+constexpr std::int32_t already_exists_code = 183;
 
 struct ErrnoCode {
   int posix;
@@ -39,8 +43,8 @@ constexpr std::array<ErrnoCode, 15> errno_codes = {{
     {EPERM, 5},
     {EROFS, 5},
     {EBADF, 6},
-    {EBUSY, 32},
-    {ETXTBSY, 32},
+    {EBUSY, sharing_violation_code},
+    {ETXTBSY, sharing_violation_code},
     {EEXIST, 80},
     {ENOSPC, 112},
     {ENAMETOOLONG, 206},
@@ -55,9 +59,29 @@ std::int32_t code_of(int posix_error) {
   return general_failure_code;
 }
 
+std::int32_t rename_code_of(int posix_error) {
+  return posix_error == EEXIST ? already_exists_code : code_of(posix_error);
+}
+
 HandleResult handle_or_error(int fd) {
   if (fd < 0) return {0, code_of(errno)};
   return {fd, 0};
+}
+
+std::int32_t result_of(int returned) {
+  return returned == 0 ? 0 : code_of(errno);
+}
+
+// A read lease is refused while any program holds the file open for
+// writing: the one sign of such a writer that Linux gives. It is given back
+// at once. Any other refusal (no right to leases, a file system without
+// them) tells nothing, and the file stays open.
+bool held_open_for_writing(int fd) {
+  if (fcntl(fd, F_SETLEASE, F_RDLCK) == 0) {
+    fcntl(fd, F_SETLEASE, F_UNLCK);
+    return false;
+  }
+  return errno == EAGAIN;
 }
 
 HandleResult standard_stream(int fd) {
@@ -186,7 +210,12 @@ DeviceKind platform_device_kind(PlatformHandle handle) {
 }
 
 HandleResult platform_open_for_reading(const std::string& name) {
-  return handle_or_error(open(name.c_str(), O_RDONLY | O_CLOEXEC));
+  const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd >= 0 && held_open_for_writing(fd)) {
+    close(fd);
+    return {0, sharing_violation_code};
+  }
+  return handle_or_error(fd);
 }
 
 HandleResult platform_create_for_writing(const std::string& name,
@@ -222,8 +251,12 @@ TransferResult platform_write(PlatformHandle handle, const void* bytes,
   return {done, 0};
 }
 
+std::int32_t platform_flush_file(PlatformHandle handle) {
+  return result_of(fsync(descriptor(handle)));
+}
+
 std::int32_t platform_close(PlatformHandle handle) {
-  return close(descriptor(handle)) == 0 ? 0 : code_of(errno);
+  return result_of(close(descriptor(handle)));
 }
 
 // A file without write permission for its owner is read-only and, as on the
@@ -232,17 +265,52 @@ std::int32_t platform_delete(const std::string& name) {
   struct stat status;
   if (lstat(name.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
       (status.st_mode & S_IWUSR) == 0) {
-    return 5;
+    return access_denied_code;
   }
-  return unlink(name.c_str()) == 0 ? 0 : code_of(errno);
+  return result_of(unlink(name.c_str()));
 }
 
+// An existing file of the new name is refused, never replaced, on every file
+// system, by the first of these that it supports:
+//   1. renameat2 with RENAME_NOREPLACE, in one step;
+//   2. a hard link under the new name, which refuses an existing one, and
+//      the old name unlinked; a failed unlink takes the link back;
+//   3. a plain rename once the new name is found free, which leaves a moment
+//      in which another program could take the name.
 std::int32_t platform_rename(const std::string& old_name,
                              const std::string& new_name) {
-  // An existing file of the new name is refused, never replaced.
-  const int renamed = renameat2(AT_FDCWD, old_name.c_str(), AT_FDCWD,
-                                new_name.c_str(), RENAME_NOREPLACE);
-  return renamed == 0 ? 0 : code_of(errno);
+  const char* from = old_name.c_str();
+  const char* to = new_name.c_str();
+  if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return rename_code_of(errno);
+  if (link(from, to) == 0) {
+    if (unlink(from) == 0) return 0;
+    const auto code = code_of(errno);
+    unlink(to);
+    return code;
+  }
+  if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS) {
+    return rename_code_of(errno);
+  }
+  struct stat status;
+  if (lstat(to, &status) == 0) return already_exists_code;
+  if (errno != ENOENT) return code_of(errno);
+  return result_of(rename(from, to));
+}
+
+std::int32_t platform_flush_folder_of(const std::string& name) {
+  const auto slash = name.rfind('/');
+  const std::string folder = slash == std::string::npos ? "."
+                             : slash == 0               ? "/"
+                                                        : name.substr(0, slash);
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return code_of(errno);
+  // A file system that cannot sync a folder answers EINVAL: it has nothing
+  // more to write.
+  const int synced = fsync(fd);
+  const auto code = synced == 0 || errno == EINVAL ? 0 : code_of(errno);
+  close(fd);
+  return code;
 }
 
 std::int32_t platform_find_first(const std::string& pattern,
@@ -303,6 +371,9 @@ void platform_exit(std::int32_t code) {
 void platform_install_fault_handler(FaultHandler handler) {
   installed_handler = handler;
   signal(SIGPIPE, SIG_IGN);
+  // Tells of a writer that breaks a read lease; the leases are given back at
+  // once and want no notice.
+  signal(SIGIO, SIG_IGN);
   stack_t alternate{};
   alternate.ss_sp = fault_stack.data();
   alternate.ss_size = fault_stack.size();

@@ -158,6 +158,10 @@ TransferResult platform_write(PlatformHandle handle, const void* bytes,
   return {done, 0};
 }
 
+std::int32_t platform_flush_file(PlatformHandle handle) {
+  return result_of(FlushFileBuffers(native(handle)));
+}
+
 std::int32_t platform_close(PlatformHandle handle) {
   return result_of(CloseHandle(native(handle)));
 }
@@ -169,6 +173,11 @@ std::int32_t platform_delete(const std::string& name) {
 std::int32_t platform_rename(const std::string& old_name,
                              const std::string& new_name) {
   return result_of(MoveFileA(old_name.c_str(), new_name.c_str()));
+}
+
+// The file system writes its folders through its own journal.
+std::int32_t platform_flush_folder_of(const std::string&) {
+  return 0;
 }
 
 std::int32_t platform_find_first(const std::string& pattern,

@@ -99,8 +99,13 @@ void program_start() {
   start_text_layer();
 }
 
+std::int32_t io_error_number(std::int32_t code) {
+  const std::int32_t number = code & 0xFF;
+  return number != 0 || code == 0 ? number : unnumbered_io_error;
+}
+
 std::int32_t run_time_error_number(std::int32_t kind) {
-  if (kind == 0) return pending_io_code & 0xFF;
+  if (kind == 0) return io_error_number(pending_io_code);
   if (kind == memory_exhausted_kind) return 203;
   if (kind == 2) return 204;
   if (kind >= 3 && kind <= 24) return numbers_of_kinds_3_to_24[kind - 3];
@@ -144,13 +149,19 @@ void stop_with_error(std::int32_t number, CodeAddress location) {
   end_program(number);
 }
 
+// A clean-up that fails, as the last block of standard output written to a
+// full disk, turns a normal end into that failure's run-time error; an error
+// already reported keeps its number.
 void end_program(std::int32_t code) {
   exit_code = code;
   if (error_location) {
     show_message(exit_code, *error_location);
     error_location.reset();
   }
+  take_io_code();
   for (int i = clean_ups_registered - 1; i >= 0; --i) clean_up_actions[i]();
+  const auto clean_up_code = take_io_code();
+  if (exit_code == 0) exit_code = io_error_number(clean_up_code);
   platform_exit(exit_code);
 }
 

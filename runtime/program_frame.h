@@ -41,8 +41,15 @@ void closing_pause();
 using CleanUpAction = void (*)();
 void register_clean_up(CleanUpAction action);
 
+// An I/O code whose low 8 bits are 0 would read as success.
+inline constexpr std::int32_t unnumbered_io_error = 255;
+
+// The run-time error number of an I/O code: its low 8 bits, or
+// unnumbered_io_error when those are 0 and the code is not.
+std::int32_t io_error_number(std::int32_t code);
+
 // The run-time error number of a kind, by the kinds table; kind 0 takes the
-// low 8 bits of the pending I/O code.
+// pending I/O code's.
 std::int32_t run_time_error_number(std::int32_t kind);
 
 // The run-time error number that a fault is reported with.

@@ -2,7 +2,8 @@
 //
 // Reading (parse_real):
 //   1. m := m * 10 + digit over all digits of the token, in extended.
-//   2. The exponent wraps as a 32-bit integer; q := exponent - fraction digits.
+//   2. The exponent wraps as a 32-bit integer; q := exponent - fraction digits,
+//      in 64 bits, so that q itself never wraps.
 //   3. q >= 5120 gives infinity, q <= -5120 zero, otherwise m * 10^q.
 //   4. A "-" negates last, so "-0" is negative zero.
 // Writing (real_text):
@@ -135,11 +136,12 @@ bool is_sign(std::string_view token, std::size_t at) {
   return at < token.size() && (token[at] == '+' || token[at] == '-');
 }
 
-Extended value_of(Extended m, std::int32_t q) {
+Extended value_of(Extended m, std::int64_t q) {
   if (q >= power_limit) return std::numeric_limits<Extended>::infinity();
   if (q <= -power_limit) return 0;
-  if (q < 0) return divided_by_power_of_ten(m, -q);
-  const Extended value = multiplied_by_power_of_ten(m, q);
+  const auto k = static_cast<std::int32_t>(q);
+  if (k < 0) return divided_by_power_of_ten(m, -k);
+  const Extended value = multiplied_by_power_of_ten(m, k);
   report_pending_fault(value);
   return value;
 }
@@ -330,7 +332,8 @@ std::optional<Extended> parse_real(std::string_view token) {
   }
   if (at != token.size()) return std::nullopt;
   const Extended value =
-      value_of(m, static_cast<std::int32_t>(exponent - fraction_digits));
+      value_of(m, std::int64_t{static_cast<std::int32_t>(exponent)} -
+                      std::int64_t{fraction_digits});
   return negative ? -value : value;
 }
 

@@ -306,6 +306,21 @@ void rename_file(TextChannel& channel, std::string_view new_name) {
   if (error == 0) channel.name = name;
 }
 
+void flush_to_disk(TextChannel& channel) {
+  if (!ready_for(channel, ChannelMode::writing) || !flush_buffer(channel)) {
+    return;
+  }
+  store_code(platform_flush_file(channel.handle));
+}
+
+void flush_folder(TextChannel& channel) {
+  if (channel.mode == ChannelMode::not_bound) {
+    store_code(not_bound_code);
+    return;
+  }
+  store_code(platform_flush_folder_of(channel.name));
+}
+
 bool at_end(TextChannel& channel) {
   if (!ready_for(channel, ChannelMode::reading)) return true;
   return next_byte(channel) == end_of_input;
@@ -376,6 +391,17 @@ void skip_line(TextChannel& channel) {
     if (channel.position == channel.fill) continue;
     if (unread_byte(channel) == '\n') ++channel.position;
     return;
+  }
+}
+
+void copy_unread_bytes(TextChannel& source, TextChannel& destination) {
+  if (!ready_for(source, ChannelMode::reading)) return;
+  while (has_unread_byte(source)) {
+    const auto* unread = source.buffer.data() + source.position;
+    write_text(destination,
+               std::string_view(reinterpret_cast<const char*>(unread),
+                                source.fill - source.position));
+    source.position = source.fill;
   }
 }
 

@@ -68,6 +68,13 @@ void close_channel(TextChannel& channel);
 void delete_file(TextChannel& channel);
 void rename_file(TextChannel& channel, std::string_view new_name);
 
+// Writes out the buffer of a channel open for writing and has the platform
+// put every byte of its file on the disk, where a power cut cannot take them.
+void flush_to_disk(TextChannel& channel);
+// Has the platform put the folder that holds the channel's file on the disk,
+// with the file's name as it now stands there.
+void flush_folder(TextChannel& channel);
+
 // True when the next byte is the end of input or looking ahead fails;
 // consumes nothing.
 bool at_end(TextChannel& channel);
@@ -85,6 +92,10 @@ void read_long_string(TextChannel& channel, std::string& line);
 
 // Consumes up to and including the next LF; nothing at the end of input.
 void skip_line(TextChannel& channel);
+
+// Writes every byte of the source from its position to its physical end, a
+// byte 26 and all that follows it included, unchanged to the destination.
+void copy_unread_bytes(TextChannel& source, TextChannel& destination);
 
 // Skips bytes of 32 and below and takes the bytes above 32 that follow, at
 // most limit of them; the byte that ends the token stays unread. Empty when

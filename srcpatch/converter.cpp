@@ -1,6 +1,7 @@
 #include "converter.h"
 
 #include <algorithm>
+#include <cctype>
 #include <vector>
 
 #include "error_layer.h"
@@ -129,6 +130,20 @@ void convert_line() {
   }
 }
 
+// The search pattern's extension, in any letter case, and no longer one:
+// a pattern may also match longer extensions through their short names.
+bool has_project_extension(std::string_view name) {
+  constexpr auto extension = search_pattern.substr(search_pattern.rfind('.'));
+  const auto dot = name.rfind('.');
+  if (dot == std::string_view::npos) return false;
+  const auto found = name.substr(dot);
+  return std::equal(found.begin(), found.end(), extension.begin(),
+                    extension.end(), [](char a, char b) {
+                      return std::tolower(static_cast<unsigned char>(a)) ==
+                             std::tolower(static_cast<unsigned char>(b));
+                    });
+}
+
 bool source_ended() {
   const bool ended = at_end(source_file);
   check_io();
@@ -149,8 +164,15 @@ void convert_project_file(const std::string& name) {
   check_io();
 
   while (!source_ended()) convert_line();
+  // What follows a byte 26 is no text to convert, but it is the user's.
+  copy_unread_bytes(source_file, scratch_file);
+  end_write_statement(scratch_file);
+  check_io();
 
   close_channel(source_file);
+  check_io();
+  // The conversion is on the disk before its source is deleted.
+  flush_to_disk(scratch_file);
   check_io();
   close_channel(scratch_file);
   check_io();
@@ -159,6 +181,8 @@ void convert_project_file(const std::string& name) {
   check_io();
 
   rename_file(scratch_file, name);
+  check_io();
+  flush_folder(scratch_file);
   check_io();
 }
 
@@ -172,8 +196,9 @@ void convert_folder() {
   // The search may list a converted file again under its name.
   std::vector<std::string> converted;
   do {
-    if (std::find(converted.begin(), converted.end(), entry.name) ==
-        converted.end()) {
+    if (has_project_extension(entry.name) &&
+        std::find(converted.begin(), converted.end(), entry.name) ==
+            converted.end()) {
       convert_project_file(entry.name);
       converted.push_back(entry.name);
     }

@@ -25,6 +25,7 @@ PlatformDouble& state = platform_double;
 void record(PlatformCall call, const std::string& name = {},
             PlatformHandle handle = 0) {
   state.calls.push_back({call, name, handle});
+  if (state.calls.size() == state.power_cut_at) throw PowerCut{};
 }
 
 bool concerns(const InjectedFailure& failure, PlatformCall call,
@@ -131,10 +132,17 @@ void put_file(const std::string& name, const std::string& bytes,
               std::uint32_t attributes) {
   if (DoubleFile* file = file_named(name)) {
     file->bytes = bytes;
+    file->bytes_on_disk = bytes;
     file->attributes = attributes;
     return;
   }
-  add_to_folder({name, bytes, attributes});
+  add_to_folder({name, bytes, bytes, attributes});
+}
+
+void power_cut() {
+  for (auto& file : state.folder) file.bytes = file.bytes_on_disk;
+  state.open_files.clear();
+  state.searches.clear();
 }
 
 const DoubleFile* find_file(const std::string& name) {
@@ -210,9 +218,10 @@ HandleResult platform_create_for_writing(const std::string& name,
     }
     if (held_open(name, false)) return {0, sharing_violation};
     file->bytes.clear();
+    file->bytes_on_disk.clear();
     file->attributes = file_attribute::archive;
   } else {
-    add_to_folder({name, {}, file_attribute::archive});
+    add_to_folder({name, {}, {}, file_attribute::archive});
   }
   const auto handle = state.next_handle++;
   state.open_files.push_back({handle, name, true, 0});
@@ -256,6 +265,19 @@ TransferResult platform_write(PlatformHandle handle, const void* bytes,
   file_named(open->name)->bytes.replace(open->position, size, data, size);
   open->position += size;
   return {size, 0};
+}
+
+std::int32_t platform_flush_file(PlatformHandle handle) {
+  record(PlatformCall::flush_file, name_of(handle), handle);
+  if (const auto code = injected(PlatformCall::flush_file, name_of(handle))) {
+    return code;
+  }
+  OpenFile* open = open_file(handle);
+  if (open == nullptr) return invalid_handle;
+  if (!open->writing) return access_denied;
+  DoubleFile* file = file_named(open->name);
+  file->bytes_on_disk = file->bytes;
+  return 0;
 }
 
 // A close that fails leaves the handle open.
@@ -302,6 +324,12 @@ std::int32_t platform_rename(const std::string& old_name,
   remove_from_folder(old_name);
   add_to_folder(std::move(renamed));
   return 0;
+}
+
+// Every change of the folder is on the disk at once: nothing to do.
+std::int32_t platform_flush_folder_of(const std::string& name) {
+  record(PlatformCall::flush_folder, name);
+  return injected(PlatformCall::flush_folder, name);
 }
 
 std::int32_t platform_find_first(const std::string& pattern,

@@ -14,6 +14,10 @@
 //     writing may not be opened, created, deleted or renamed at all (32);
 //   - open of a missing file: 2; create_new of an existing file: 80; create
 //     or delete of a read-only file: 5; rename onto an existing name: 183;
+//   - a file's bytes reach the disk only when it is flushed, but every
+//     change of a folder (a name created, emptied, deleted or renamed) is on
+//     the disk at once: the worst a file system may do to data, so that
+//     power_cut() loses all that is not yet flushed;
 //   - names are compared exactly; the folder search matches the pattern
 //     ('*' and '?') without regard to letter case and lists the folder in its
 //     order, where a created or renamed file goes to the end, so that a search
@@ -32,6 +36,9 @@ struct PlatformExit {
   std::int32_t code;
 };
 
+// Thrown by the platform call at which the power was cut.
+struct PowerCut {};
+
 // Every function of platform.h, one value each.
 enum class PlatformCall {
   standard_input,
@@ -41,9 +48,11 @@ enum class PlatformCall {
   create_for_writing,
   read,
   write,
+  flush_file,
   close,
   delete_file,
   rename,
+  flush_folder,
   find_first,
   find_next,
   find_close,
@@ -59,6 +68,7 @@ enum class PlatformCall {
 struct DoubleFile {
   std::string name;
   std::string bytes;
+  std::string bytes_on_disk;  // as a power cut leaves them
   std::uint32_t attributes = file_attribute::archive;
   std::uint64_t serial = 0;  // its place in the order of creation
 };
@@ -75,8 +85,9 @@ struct CallRecord {
 // kind (any kind when none is given) and concerns the name (any name when
 // empty; a rename concerns its old and its new name, a read, write or close
 // the name of the file its handle is open on). Only calls that can report a
-// failure count: the standard streams, open, create, read, write, close,
-// delete, rename, find first and find next; a device-kind query "fails" by
+// failure count: the standard streams, open, create, read, write, the two
+// flushes, close, delete, rename, find first and find next; a device-kind
+// query "fails" by
 // answering unknown. With number N, only the N-th matching call fails
 // (counting from 1); with number 0, every one.
 struct InjectedFailure {
@@ -128,6 +139,9 @@ struct PlatformDouble {
   std::vector<InjectedFailure> failures;
   std::vector<CallRecord> calls;
   std::uint32_t failable_calls = 0;  // calls that can fail, counted so far
+  // The number of the call (in calls, counting from 1) at which the power
+  // goes, before that call does anything.
+  std::optional<std::size_t> power_cut_at;
 
   std::string program_path = "C:\\programs\\srcpatch.exe";
   CodeAddress load_address = 0x400000;
@@ -154,6 +168,10 @@ const DoubleFile* find_file(const std::string& name);
 
 // The names of the folder, in listing order.
 std::vector<std::string> folder_names();
+
+// What the folder holds once the power has gone: every file's bytes as far
+// as they were flushed; nothing stays open.
+void power_cut();
 
 // Makes the N-th failable platform call of the run fail (the sweep form).
 void fail_call_number(std::uint32_t number, std::int32_t code);

@@ -92,7 +92,6 @@ RealToken model_real_token(std::string_view token) {
   reading.significant_digits =
       digits.substr(std::min(digits.find_first_not_of('0'), digits.size()));
   reading.q = static_cast<std::int32_t>(written_exponent) - after_point;
-  reading.q_unsettled = reading.q != static_cast<std::int32_t>(reading.q);
   return reading;
 }
 

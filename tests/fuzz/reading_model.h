@@ -15,16 +15,13 @@ std::optional<std::int32_t> model_integer(std::string_view token);
 
 // A real token taken apart: whether it fits the syntax, its sign, the
 // mantissa digits without leading zeros, and the decimal exponent q of the
-// last of them. The written exponent wraps as a 32-bit integer; whether q,
-// the written exponent less the digits after the point, wraps as well is
-// not said, and the two readings part only where the written exponent lies
-// within 64 of the 32-bit minimum.
+// last of them. The written exponent wraps as a 32-bit integer; q, the
+// written exponent less the digits after the point, does not wrap.
 struct RealToken {
   bool valid = false;
   bool negative = false;
   std::string significant_digits;
-  std::int64_t q = 0;        // not wrapped
-  bool q_unsettled = false;  // the 32-bit q differs
+  std::int64_t q = 0;
 };
 RealToken model_real_token(std::string_view token);
 

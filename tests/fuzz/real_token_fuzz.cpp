@@ -70,10 +70,7 @@ void check_token(std::string_view token) {
   require(value.has_value() == reading.valid);
   if (!value) return;
   with_faults_masked();
-  // Infinity or zero, by which reading of q; the sign is the token's either
-  // way.
   require(std::signbit(*value) == reading.negative);
-  if (reading.q_unsettled) return;
   const Extended v = magnitude(*value);
   // Infinity from the exponent alone, whatever the digits are.
   if (reading.q >= power_limit) {

@@ -1,7 +1,9 @@
 // The conversion of one source: srcpatch, run on a folder that holds one
 // project file with the fuzzed bytes, ends normally, leaves no scratch file,
 // and writes a text that gives back the source's lines, as an independent
-// splitting reads them, once the pieces it inserts are taken out.
+// splitting reads them, once the pieces it inserts are taken out, followed
+// by the source's bytes from its first byte 26 on, unchanged; and all of it
+// is on the disk.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -35,9 +37,10 @@ bool take(std::string_view& text, std::string_view piece) {
 }
 
 // Walks the converted text line by line of the source: the pieces each line
-// calls for must stand around it, and the line itself between them.
-void check_conversion(std::string_view converted,
-                      const std::vector<std::string>& lines) {
+// calls for must stand around it, and the line itself between them; what
+// the lines do not hold ends it.
+void check_conversion(std::string_view converted, std::string_view source) {
+  const auto lines = model_lines(source);
   for (const auto& line : lines) {
     if (holds_any(line, srcpatch::end_marks)) {
       require(take(converted, ";\r\nreadln\r\n"));
@@ -49,7 +52,7 @@ void check_conversion(std::string_view converted,
       require(take(converted, "\r\n{$Apptype console}"));
     }
   }
-  require(converted.empty());
+  require(converted == source.substr(model_readable(source).size()));
 }
 
 }  // namespace
@@ -72,6 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   require(platform_double.open_files.empty());
   const DoubleFile* converted = find_file("fuzz.dpr");
   require(converted != nullptr);
-  check_conversion(converted->bytes, model_lines(source));
+  require(converted->bytes_on_disk == converted->bytes);
+  check_conversion(converted->bytes, source);
   return 0;
 }

@@ -146,15 +146,14 @@ void sweep_console(const Dialogue& dialogue, DeviceKind kind) {
         continue;
       }
       const PlatformCall failed = failable_call(n).call;
-      // Only the clean-up's last block comes after the closing pause; its
-      // failure is ignored, and that block is lost.
+      const auto number = stored_code(failed, code) & 0xFF;
+      EXPECT_EQ(exit_code, number);
+      // Only the clean-up's last block comes after the closing pause: that
+      // block is lost, and there is nowhere left to write the error line.
       if (n == calls && failed == PlatformCall::write) {
-        EXPECT_EQ(exit_code, 0);
         EXPECT_EQ(output, clean.substr(0, clean.size() - last_write));
         continue;
       }
-      const auto number = stored_code(failed, code) & 0xFF;
-      EXPECT_EQ(exit_code, number);
       const auto error = final_error_line(output);
       ASSERT_TRUE(error) << output;
       EXPECT_EQ(error->number, number);
@@ -248,12 +247,14 @@ std::string file_being_converted(std::uint32_t number) {
 }
 
 // out.txt by the failure table, for a call that failed while the project
-// file was being converted into it.
+// file was being converted into it; a failed flush of the folder comes after
+// the rename.
 void expect_scratch_file(PlatformCall failed, const std::string& conversion) {
   const auto scratch = file_bytes("out.txt");
   switch (failed) {
     case PlatformCall::open_for_reading:
-    case PlatformCall::create_for_writing: EXPECT_FALSE(scratch); break;
+    case PlatformCall::create_for_writing:
+    case PlatformCall::flush_folder: EXPECT_FALSE(scratch); break;
     case PlatformCall::device_kind: EXPECT_EQ(scratch, ""); break;
     case PlatformCall::delete_file:
     case PlatformCall::rename: EXPECT_EQ(scratch, conversion); break;
@@ -323,6 +324,8 @@ TEST(FaultSweep, SrcpatchOnAFolderOfSeveralFiles) {
           expect_scratch_file(failed.call, conversions[i]);
           if (failed.call == PlatformCall::rename) {
             EXPECT_FALSE(bytes) << file.name;
+          } else if (failed.call == PlatformCall::flush_folder) {
+            EXPECT_EQ(bytes, conversions[i]) << file.name;
           } else {
             EXPECT_EQ(bytes, file.source) << file.name;
           }

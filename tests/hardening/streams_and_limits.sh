@@ -99,7 +99,7 @@ case_full_device() {
 
 # A pipe whose reader has gone: the first block handed over fails with the
 # broken-pipe code 232. nameedit writes less than a block, which only the
-# clean-up hands over; that failure is ignored and the run ends with 0.
+# clean-up hands over: its failure ends the run with 232 all the same.
 case_reader_gone() {
   local long_name
   long_name="Velia Orsana $(printf 'm%.0s' {1..300})"
@@ -112,11 +112,7 @@ case_reader_gone() {
         run "$program" < <(printf '%s\n\n' "$long_name") >&4
         expect_exit "$program" 232
         ;;
-      nameedit)
-        run "$program" < <(dialogue "$program") >&4
-        expect_exit "$program" 0
-        ;;
-      tripbook)
+      nameedit | tripbook)
         run "$program" < <(dialogue "$program") >&4
         expect_exit "$program" 232
         ;;

@@ -417,12 +417,13 @@ ModelRead model_parse_real(std::string_view token) {
   }
   if (at != token.size()) return read;
   read.valid = true;
-  const auto q = static_cast<std::int32_t>(
-      exponent - static_cast<std::uint32_t>(fraction_digits));
+  const std::int64_t q =
+      std::int64_t{static_cast<std::int32_t>(exponent)} - fraction_digits;
   if (q >= 5120) {
     read.infinite = true;
   } else if (q > -5120) {
-    const Rounded scaled = scaled_by_power_of_ten(m, q < 0 ? -q : q, q < 0);
+    const Rounded scaled = scaled_by_power_of_ten(
+        m, static_cast<std::int32_t>(q < 0 ? -q : q), q < 0);
     m = scaled.value;
     read.overflow = scaled.overflow;
   } else {

@@ -5,6 +5,7 @@
 
 #include <regex>
 #include <string>
+#include <utility>
 
 #include "platform_double.h"
 #include "program_frame.h"
@@ -140,6 +141,43 @@ TEST_F(RuntimeOnDouble, WindowlessProgramShowsTheMessageInABox) {
   EXPECT_EQ(platform_double.output, "");
 }
 
+// The clean-up's last block is the only write that no check follows.
+std::int32_t end_exit_code(std::int32_t code) {
+  try {
+    end_program(code);
+  } catch (const PlatformExit& exit) {
+    return exit.code;
+  }
+}
+
+TEST_F(RuntimeOnDouble, AFailedLastBlockIsTheExitCodeOfANormalEnd) {
+  const struct {
+    std::int32_t failure;
+    std::int32_t exit_code;
+  } cases[] = {{112, 112}, {232, 232}, {267, 11}, {512, 255}};
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.failure);
+    reset_platform_double();
+    program_start();
+    write_text(standard_output, "report");
+    fail_call(PlatformCall::write, row.failure);
+    EXPECT_EQ(end_exit_code(0), row.exit_code);
+    EXPECT_EQ(platform_double.output, "");
+  }
+}
+
+TEST_F(RuntimeOnDouble, AFailedLastBlockLeavesAnErrorItsNumber) {
+  write_text(standard_output, "report");
+  fail_call(PlatformCall::write, 112, 0);
+  pending_io_code = 106;
+  EXPECT_EQ(check_io_exit_code(), 106);
+  reset_platform_double();
+  program_start();
+  write_text(standard_output, "report");
+  fail_call(PlatformCall::write, 112, 0);
+  EXPECT_EQ(end_exit_code(1), 1);
+}
+
 TEST_F(RuntimeOnDouble, StartLoadsTheFloatingPointSetting) {
   EXPECT_EQ(platform_double.control_word, 0x1332);
   EXPECT_NE(platform_double.fault_handler, nullptr);
@@ -163,10 +201,19 @@ TEST(RunTimeErrorMessage, NumberEndsAtTheSeventeenthCharacter) {
   }
 }
 
-TEST(RunTimeErrorNumber, FollowsTheKindsTable) {
-  pending_io_code = 0x1FF;
-  EXPECT_EQ(run_time_error_number(0), 255);
+// An I/O code keeps its low 8 bits, unless they would read as success.
+TEST(RunTimeErrorNumber, OfAnIoCode) {
+  const std::pair<std::int32_t, std::int32_t> cases[] = {
+      {0, 0}, {2, 2}, {267, 11}, {0x1FF, 255}, {256, 255}, {1280, 255}};
+  for (const auto& [code, number] : cases) {
+    EXPECT_EQ(io_error_number(code), number) << code;
+    pending_io_code = code;
+    EXPECT_EQ(run_time_error_number(0), number) << code;
+  }
   pending_io_code = 0;
+}
+
+TEST(RunTimeErrorNumber, FollowsTheKindsTable) {
   const struct {
     std::int32_t kind;
     std::int32_t number;

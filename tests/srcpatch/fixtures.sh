@@ -235,6 +235,41 @@ case_skipped_entries() {
   expect_fixture UPPER.DPR hello.expected
 }
 
+# Only an extension of exactly "dpr", in any letter case, makes a project
+# file; a search for "*.dpr" may also list longer ones that begin so.
+case_only_dpr_extension() {
+  put x.dprxml '<Project>\r\n</Project>\r\n'
+  put y.dprx 'end.\r\n'
+  put z.dpr.bak 'end.\r\n'
+  put B.DPR 'end.\r\n'
+  put a.dpr 'end.\r\n'
+  run_srcpatch
+  expect_no_report
+  expect_file x.dprxml '<Project>\r\n</Project>\r\n'
+  expect_file y.dprx 'end.\r\n'
+  expect_file z.dpr.bak 'end.\r\n'
+  expect_file B.DPR ';\r\nreadln\r\nend.'
+  expect_file a.dpr ';\r\nreadln\r\nend.'
+  expect_absent out.txt
+}
+
+# The text ends at a byte 26; that byte and everything after it follow the
+# converted text unchanged. A CR before it is a lone CR of the last line.
+case_byte_26_kept() {
+  put middle.dpr 'program X;\r\nbegin\x1a\r\n  writeln(1)\r\nend.\r\n'
+  put last.dpr 'program Y;\r\nend.\r\n\x1a'
+  put first.dpr '\x1aprogram Z;\r\nend.\r\n'
+  put after_cr.dpr 'begin\r\x1a\x1a\x00end.\r\n'
+  run_srcpatch
+  expect_no_report
+  expect_file middle.dpr 'program X;\r\n{$Apptype console}\r\nbegin'\
+'\x1a\r\n  writeln(1)\r\nend.\r\n'
+  expect_file last.dpr 'program Y;\r\n{$Apptype console};\r\nreadln\r\nend.\x1a'
+  expect_file first.dpr '\x1aprogram Z;\r\nend.\r\n'
+  expect_file after_cr.dpr '\r\nbegin\x1a\x1a\x00end.\r\n'
+  expect_absent out.txt
+}
+
 # A symbolic link and a named pipe are no regular files: skipped, and the
 # link's target untouched.
 case_system_entries_skipped() {
@@ -266,6 +301,21 @@ case_existing_scratch_file() {
   expect_report EInOutError 'I/O error 80.'
   expect_fixture hello.dpr hello.dpr
   expect_file out.txt 'mine\r\n'
+}
+
+# A source that another program holds open for writing is refused, as
+# Windows refuses it, before anything is written.
+case_held_for_writing() {
+  put_fixture hello.dpr
+  sleep 120 3>>"$folder/hello.dpr" &
+  local holder=$!
+  while [ ! -e "/proc/$holder/fd/3" ]; do sleep 0.01; done
+  run_srcpatch
+  kill $holder
+  wait $holder 2>/dev/null || true
+  expect_report EInOutError 'I/O error 32.'
+  expect_fixture hello.dpr hello.dpr
+  expect_absent out.txt
 }
 
 # A line that cannot grow within the address space left to the program.

@@ -6,6 +6,8 @@
 #include <limits>
 #include <new>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "converter.h"
 #include "error_layer.h"
@@ -97,7 +99,8 @@ TEST_F(SrcpatchTest, ConvertsEachFileOnceThoughTheSearchListsItAgain) {
   EXPECT_TRUE(platform_double.open_files.empty());
 }
 
-// What the folder holds after out.txt, for the failure table.
+// What the folder holds after the failure, for the failure table.
+enum class Project { kept, deleted, converted };
 enum class Scratch { absent, first_blocks, complete };
 
 struct FailureRow {
@@ -107,31 +110,35 @@ struct FailureRow {
   const char* name;
   std::int32_t code;
   const char* message_line;
-  bool project_kept;
+  Project project;
   Scratch scratch;
 };
 
 const FailureRow failure_rows[] = {
     {"1, open, the file gone", PlatformCall::open_for_reading, 1, "a.dpr", 2,
-     "File not found.", true, Scratch::absent},
+     "File not found.", Project::kept, Scratch::absent},
     {"1, open, the file held", PlatformCall::open_for_reading, 1, "a.dpr", 32,
-     "I/O error 32.", true, Scratch::absent},
+     "I/O error 32.", Project::kept, Scratch::absent},
     {"2, create out.txt", PlatformCall::create_for_writing, 1, "out.txt", 5,
-     "File access denied.", true, Scratch::absent},
-    {"3, end test", PlatformCall::read, 1, "a.dpr", 30, "I/O error 30.", true,
-     Scratch::first_blocks},
-    {"3, read", PlatformCall::read, 3, "a.dpr", 30, "I/O error 30.", true,
-     Scratch::first_blocks},
-    {"3, write", PlatformCall::write, 2, "out.txt", 112, "I/O error 112.", true,
-     Scratch::first_blocks},
+     "File access denied.", Project::kept, Scratch::absent},
+    {"3, end test", PlatformCall::read, 1, "a.dpr", 30, "I/O error 30.",
+     Project::kept, Scratch::first_blocks},
+    {"3, read", PlatformCall::read, 3, "a.dpr", 30, "I/O error 30.",
+     Project::kept, Scratch::first_blocks},
+    {"3, write", PlatformCall::write, 2, "out.txt", 112, "I/O error 112.",
+     Project::kept, Scratch::first_blocks},
     {"4, close the project file", PlatformCall::close, 1, "a.dpr", 6,
-     "I/O error 6.", true, Scratch::first_blocks},
+     "I/O error 6.", Project::kept, Scratch::first_blocks},
+    {"4, out.txt to the disk", PlatformCall::flush_file, 1, "out.txt", 29,
+     "I/O error 29.", Project::kept, Scratch::complete},
     {"4, close out.txt", PlatformCall::close, 1, "out.txt", 6, "I/O error 6.",
-     true, Scratch::complete},
+     Project::kept, Scratch::complete},
     {"5, delete", PlatformCall::delete_file, 1, "a.dpr", 5,
-     "File access denied.", true, Scratch::complete},
+     "File access denied.", Project::kept, Scratch::complete},
     {"6, rename", PlatformCall::rename, 1, "out.txt", 5, "File access denied.",
-     false, Scratch::complete},
+     Project::deleted, Scratch::complete},
+    {"6, the folder to the disk", PlatformCall::flush_folder, 1, "a.dpr", 29,
+     "I/O error 29.", Project::converted, Scratch::absent},
 };
 
 TEST_F(SrcpatchTest, FailureTable) {
@@ -146,8 +153,12 @@ TEST_F(SrcpatchTest, FailureTable) {
     EXPECT_EQ(run_srcpatch(), 1);
     expect_one_report("EInOutError", row.message_line);
     EXPECT_EQ(file_bytes("b.dpr"), hello_source);
-    EXPECT_EQ(file_bytes("a.dpr"),
-              row.project_kept ? std::optional(long_source) : std::nullopt);
+    const auto project = file_bytes("a.dpr");
+    switch (row.project) {
+      case Project::kept: EXPECT_EQ(project, long_source); break;
+      case Project::deleted: EXPECT_FALSE(project); break;
+      case Project::converted: EXPECT_EQ(project, complete); break;
+    }
     const auto scratch = file_bytes("out.txt");
     switch (row.scratch) {
       case Scratch::absent: EXPECT_FALSE(scratch); break;
@@ -160,6 +171,69 @@ TEST_F(SrcpatchTest, FailureTable) {
         break;
     }
   }
+}
+
+// Nothing but the flush puts out.txt's bytes on the disk, and it comes before
+// the source is deleted; the folder follows the rename.
+TEST_F(SrcpatchTest, TheConversionIsOnTheDiskBeforeItsSourceGoes) {
+  put_file("a.dpr", long_source);
+  ASSERT_EQ(run_srcpatch(), 0);
+  std::vector<std::pair<PlatformCall, std::string>> steps;
+  for (const auto& call : platform_double.calls) {
+    if (call.call == PlatformCall::flush_file ||
+        call.call == PlatformCall::close ||
+        call.call == PlatformCall::delete_file ||
+        call.call == PlatformCall::rename ||
+        call.call == PlatformCall::flush_folder) {
+      steps.emplace_back(call.call, call.name);
+    }
+  }
+  const decltype(steps) expected = {
+      {PlatformCall::close, "a.dpr"},    {PlatformCall::flush_file, "out.txt"},
+      {PlatformCall::close, "out.txt"},  {PlatformCall::delete_file, "a.dpr"},
+      {PlatformCall::rename, "out.txt"}, {PlatformCall::flush_folder, "a.dpr"},
+  };
+  EXPECT_EQ(steps, expected);
+}
+
+// The power goes at each platform call of a run in turn, and every byte not
+// yet flushed is lost: each project file is still whole on the disk, as its
+// source or its conversion, or as its conversion in out.txt.
+TEST_F(SrcpatchTest, APowerCutAtEveryCallLosesNoSource) {
+  const auto set_up_folder = [] {
+    put_file("a.dpr", long_source);
+    put_file("b.dpr", hello_source);
+  };
+  const std::string long_converted = converted(long_source);
+  set_up_folder();
+  ASSERT_EQ(run_srcpatch(), 0);
+  const auto calls = platform_double.calls.size();
+
+  std::size_t losses = 0;
+  std::size_t cuts_between_delete_and_rename = 0;
+  for (std::size_t n = 1; n <= calls; ++n) {
+    SCOPED_TRACE("power cut at call " + std::to_string(n));
+    reset_platform_double();
+    set_up_folder();
+    platform_double.power_cut_at = n;
+    EXPECT_THROW(run_srcpatch(), PowerCut);
+    power_cut();
+    if (!file_bytes("a.dpr") || !file_bytes("b.dpr")) {
+      ++cuts_between_delete_and_rename;
+    }
+    const auto whole = [](const std::string& name, const std::string& source,
+                          const std::string& conversion) {
+      const auto bytes = file_bytes(name);
+      if (bytes) return bytes == source || bytes == conversion;
+      return file_bytes("out.txt") == conversion;
+    };
+    if (!whole("a.dpr", long_source, long_converted) ||
+        !whole("b.dpr", hello_source, hello_converted)) {
+      ++losses;
+    }
+  }
+  EXPECT_EQ(cuts_between_delete_and_rename, 2u);
+  EXPECT_EQ(losses, 0u) << "of " << calls << " cuts";
 }
 
 TEST_F(SrcpatchTest, FilesBeforeAFailureStayConvertedAndNoneAfter) {

@@ -1,6 +1,7 @@
 // The limit srcpatch is held against: the same files, the same scratch file,
-// delete and rename, and the same 128-byte block reads and writes through
-// the same platform layer, but a plain copy with no text work at all.
+// delete and rename, the same 128-byte block reads and writes and the same
+// flushes to the disk through the same platform layer, but a plain copy with
+// no text work at all.
 //
 //   copy_sources   (in the folder of the sources, as srcpatch runs)
 #include <algorithm>
@@ -33,8 +34,10 @@ bool copy_in_place(const std::string& name) {
   if (copy.error != 0) return false;
   const bool copied = copy_blocks(source.handle, copy.handle);
   return copied && platform_close(source.handle) == 0 &&
+         platform_flush_file(copy.handle) == 0 &&
          platform_close(copy.handle) == 0 && platform_delete(name) == 0 &&
-         platform_rename(scratch, name) == 0;
+         platform_rename(scratch, name) == 0 &&
+         platform_flush_folder_of(name) == 0;
 }
 
 }  // namespace

@@ -2,8 +2,13 @@
 
 add_compile_options(-Wall -Wextra)
 # Each function and object in a section of its own, so that the link of a
-# stand-alone program leaves out what it never calls.
-add_compile_options(-ffunction-sections -fdata-sections)
+# stand-alone program leaves out what it never calls. Not objects on
+# Windows: MinGW's GCC gives every zero-initialised object of its own section
+# room in the file (.data$NAME), tripbook's tables 328 KB of zeros.
+add_compile_options(-ffunction-sections)
+if(NOT WIN32)
+  add_compile_options(-fdata-sections)
+endif()
 
 # The real-number text relies on the 80-bit extended format of the x87 unit.
 if(NOT CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|i.86)$")
@@ -11,11 +16,23 @@ if(NOT CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|i.86)$")
 endif()
 
 # A console program (or, with WINDOWLESS, a program with no console and no
-# window) built on the runtime, as one stand-alone file.
+# window) built on the runtime and its platform, as one stand-alone file.
+# Without SOURCES it is one of the system's programs: the library NAME_core
+# holds all that it does, run_NAME is its main flow, and its main, made
+# here, only calls that.
 function(add_runtime_program name)
   cmake_parse_arguments(PARSE_ARGV 1 program "WINDOWLESS" "" "SOURCES")
-  add_executable(${name} ${program_SOURCES})
-  target_link_libraries(${name} PRIVATE runtime)
+  if(program_SOURCES)
+    add_executable(${name} ${program_SOURCES})
+  else()
+    set(main ${CMAKE_CURRENT_BINARY_DIR}/${name}_main.cpp)
+    configure_file(${PROJECT_SOURCE_DIR}/cmake/program_main.cpp.in ${main}
+      @ONLY)
+    add_executable(${name} ${main})
+    target_link_libraries(${name} PRIVATE ${name}_core)
+  endif()
+  # The platform after the runtime that calls it.
+  target_link_libraries(${name} PRIVATE runtime_core runtime_platform)
   if(program_WINDOWLESS)
     set_target_properties(${name} PROPERTIES WIN32_EXECUTABLE ON)
   endif()

@@ -1,7 +1,7 @@
 // nameedit: cuts the tail off the surname of a fixed name and appends another.
+#include "exercises.h"
 #include "long_string.h"
 #include "program_frame.h"
-#include "text_channel.h"
 
 namespace {
 
@@ -10,24 +10,18 @@ constexpr std::int32_t cut_position = 12;
 constexpr std::int32_t cut_count = 7;
 constexpr std::string_view inserted_tail = "lumistana";
 
-void write_name(const std::string& name) {
-  write_text(standard_output, name);
-  write_line_end(standard_output);
-  check_io();
-}
-
 }  // namespace
 
-int main() {
+void run_nameedit() {
   is_console = true;
   program_start();
 
   std::string edited_name(fixed_name);
   remove_characters(edited_name, cut_position, cut_count);
-  write_name(edited_name);
+  write_line(edited_name);
 
   insert_text(edited_name, inserted_tail, cut_position);
-  write_name(edited_name);
+  write_line(edited_name);
 
   closing_pause();
   end_program(0);

@@ -2,9 +2,9 @@
 //
 // A part that is empty (no blank to end it, or two blanks in a row) has no
 // initial, so it is left out together with its ". ".
+#include "exercises.h"
 #include "long_string.h"
 #include "program_frame.h"
-#include "text_channel.h"
 
 namespace {
 
@@ -20,35 +20,24 @@ std::string take_part(std::string& line) {
   return part;
 }
 
-void write_initial(const std::string& part) {
-  if (part.empty()) return;
-  write_char(standard_output, part.front());
-  write_text(standard_output, after_initial);
+std::string initial_of(const std::string& part) {
+  if (part.empty()) return {};
+  return part.front() + std::string(after_initial);
 }
 
 }  // namespace
 
-int main() {
+void run_nameinit() {
   is_console = true;
   program_start();
 
-  write_text(standard_output, prompt);
-  write_line_end(standard_output);
-  check_io();
-
-  std::string entered_line = read_long_string(standard_input);
-  skip_line(standard_input);
-  check_io();
+  write_line(prompt);
+  std::string entered_line = read_line();
 
   const std::string first_part = take_part(entered_line);
   const std::string second_part = take_part(entered_line);
   const std::string& rest = entered_line;
-
-  write_initial(first_part);
-  write_initial(second_part);
-  write_text(standard_output, rest);
-  write_line_end(standard_output);
-  check_io();
+  write_line(initial_of(first_part) + initial_of(second_part) + rest);
 
   closing_pause();
   end_program(0);

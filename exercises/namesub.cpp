@@ -1,7 +1,7 @@
 // namesub: replaces the first occurrence of one surname in a typed name.
+#include "exercises.h"
 #include "long_string.h"
 #include "program_frame.h"
-#include "text_channel.h"
 
 namespace {
 
@@ -20,23 +20,14 @@ void replace_surname(std::string& line) {
 
 }  // namespace
 
-int main() {
+void run_namesub() {
   is_console = true;
   program_start();
 
-  write_text(standard_output, prompt);
-  write_line_end(standard_output);
-  check_io();
-
-  std::string entered_line = read_long_string(standard_input);
-  skip_line(standard_input);
-  check_io();
-
+  write_line(prompt);
+  std::string entered_line = read_line();
   replace_surname(entered_line);
-
-  write_text(standard_output, entered_line);
-  write_line_end(standard_output);
-  check_io();
+  write_line(entered_line);
 
   closing_pause();
   end_program(0);

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <string>
 
+#include "error_numbers.h"
+
 // An open file or standard stream, as the platform knows it.
 using PlatformHandle = std::intptr_t;
 

@@ -22,45 +22,41 @@ extern "C" const char __ehdr_start[];  // the start of the program's image
 
 namespace {
 
-// Any errno without a row of its own.
-constexpr std::int32_t general_failure_code = 31;
-constexpr std::int32_t access_denied_code = 5;
-constexpr std::int32_t sharing_violation_code = 32;
-// A rename onto a name that exists, as the system's own platform refuses it.
-constexpr std::int32_t already_exists_code = 183;
-
 struct ErrnoCode {
   int posix;
   std::int32_t code;
 };
 
 constexpr std::array<ErrnoCode, 15> errno_codes = {{
-    {ENOENT, 2},
-    {ENOTDIR, 3},
-    {EMFILE, 4},
-    {ENFILE, 4},
-    {EACCES, 5},
-    {EPERM, 5},
-    {EROFS, 5},
-    {EBADF, 6},
-    {EBUSY, sharing_violation_code},
-    {ETXTBSY, sharing_violation_code},
-    {EEXIST, 80},
-    {ENOSPC, 112},
-    {ENAMETOOLONG, 206},
-    {EISDIR, 5},
-    {EPIPE, 232},
+    {ENOENT, io_code::file_not_found},
+    {ENOTDIR, io_code::path_not_found},
+    {EMFILE, io_code::too_many_open_files},
+    {ENFILE, io_code::too_many_open_files},
+    {EACCES, io_code::access_denied},
+    {EPERM, io_code::access_denied},
+    {EROFS, io_code::access_denied},
+    {EBADF, io_code::invalid_handle},
+    {EBUSY, io_code::sharing_violation},
+    {ETXTBSY, io_code::sharing_violation},
+    {EEXIST, io_code::file_exists},
+    {ENOSPC, io_code::disk_full},
+    {ENAMETOOLONG, io_code::file_name_too_long},
+    {EISDIR, io_code::access_denied},
+    {EPIPE, io_code::pipe_being_closed},
 }};
 
 std::int32_t code_of(int posix_error) {
   for (const auto& row : errno_codes) {
     if (row.posix == posix_error) return row.code;
   }
-  return general_failure_code;
+  // Any errno without a row of its own.
+  return io_code::general_failure;
 }
 
 std::int32_t rename_code_of(int posix_error) {
-  return posix_error == EEXIST ? already_exists_code : code_of(posix_error);
+  // A rename onto a name that exists, as the system's own platform refuses
+  // it.
+  return posix_error == EEXIST ? io_code::already_exists : code_of(posix_error);
 }
 
 HandleResult handle_or_error(int fd) {
@@ -213,7 +209,7 @@ HandleResult platform_open_for_reading(const std::string& name) {
   const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd >= 0 && held_open_for_writing(fd)) {
     close(fd);
-    return {0, sharing_violation_code};
+    return {0, io_code::sharing_violation};
   }
   return handle_or_error(fd);
 }
@@ -265,7 +261,7 @@ std::int32_t platform_delete(const std::string& name) {
   struct stat status;
   if (lstat(name.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
       (status.st_mode & S_IWUSR) == 0) {
-    return access_denied_code;
+    return io_code::access_denied;
   }
   return result_of(unlink(name.c_str()));
 }
@@ -293,7 +289,7 @@ std::int32_t platform_rename(const std::string& old_name,
     return rename_code_of(errno);
   }
   struct stat status;
-  if (lstat(to, &status) == 0) return already_exists_code;
+  if (lstat(to, &status) == 0) return io_code::already_exists;
   if (errno != ENOENT) return code_of(errno);
   return result_of(rename(from, to));
 }
@@ -333,7 +329,7 @@ std::int32_t platform_find_next(FolderSearch& search, FolderEntry& entry) {
     entry = {found->d_name, attributes};
     return 0;
   }
-  return 18;  // no more files
+  return io_code::no_more_files;
 }
 
 void platform_find_close(FolderSearch& search) {

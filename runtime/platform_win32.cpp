@@ -12,8 +12,17 @@
 
 namespace {
 
-// A process started without the stream has a null handle for it.
-constexpr std::int32_t invalid_handle_code = ERROR_INVALID_HANDLE;
+static_assert(io_code::file_not_found == ERROR_FILE_NOT_FOUND &&
+                  io_code::access_denied == ERROR_ACCESS_DENIED &&
+                  io_code::invalid_handle == ERROR_INVALID_HANDLE &&
+                  io_code::no_more_files == ERROR_NO_MORE_FILES &&
+                  io_code::write_fault == ERROR_WRITE_FAULT &&
+                  io_code::sharing_violation == ERROR_SHARING_VIOLATION &&
+                  io_code::file_exists == ERROR_FILE_EXISTS &&
+                  io_code::disk_full == ERROR_DISK_FULL &&
+                  io_code::already_exists == ERROR_ALREADY_EXISTS &&
+                  io_code::pipe_being_closed == ERROR_NO_DATA,
+              "the system's codes are this platform's own");
 
 HANDLE native(PlatformHandle handle) {
   return reinterpret_cast<HANDLE>(handle);
@@ -39,7 +48,8 @@ HandleResult handle_or_error(HANDLE handle) {
 HandleResult standard_stream(DWORD which) {
   const HANDLE handle = GetStdHandle(which);
   if (handle == INVALID_HANDLE_VALUE || handle == nullptr) {
-    return {0, invalid_handle_code};
+    // A process started without the stream has a null handle for it.
+    return {0, io_code::invalid_handle};
   }
   return {portable(handle), 0};
 }
@@ -152,7 +162,7 @@ TransferResult platform_write(PlatformHandle handle, const void* bytes,
       return {done, last_error()};
     }
     // A device that takes nothing without failing would never take the rest.
-    if (count == 0) return {done, ERROR_WRITE_FAULT};
+    if (count == 0) return {done, io_code::write_fault};
     done += count;
   }
   return {done, 0};

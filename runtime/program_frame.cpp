@@ -1,5 +1,6 @@
 #include "program_frame.h"
 
+#include <algorithm>
 #include <array>
 #include <new>
 #include <string_view>
@@ -13,8 +14,6 @@ RuntimeErrorHook runtime_error_hook = nullptr;
 FaultHook fault_hook = nullptr;
 
 namespace {
-
-constexpr std::int32_t memory_exhausted_kind = 1;
 
 // One per module of the program; the runtime's text layer is the only one.
 constexpr int clean_up_capacity = 8;
@@ -60,15 +59,11 @@ void handle_fault(Fault fault, CodeAddress address) {
 
 // A long string that cannot grow is run-time error 203, wherever it grows.
 void memory_exhausted() {
-  run_time_error(memory_exhausted_kind,
-                 reinterpret_cast<CodeAddress>(__builtin_extract_return_addr(
-                     __builtin_return_address(0))));
+  run_time_error(error_kind::memory_exhausted, return_address());
 }
 
 void write_message_to_standard_output(std::string_view message) {
-  if (standard_output.mode == ChannelMode::writing) {
-    flush_buffer(standard_output);
-  }
+  flush_buffer(standard_output);
   const auto output = platform_standard_output();
   if (output.error != 0) return;
   platform_write(output.handle, message.data(),
@@ -86,7 +81,7 @@ void show_message(std::int32_t number, CodeAddress location) {
     write_message_to_standard_output(
         std::string_view(line.data(), line.size()));
   } else {
-    platform_message_box(std::string(text), "Error");
+    show_message_box(text, "Error");
   }
 }
 
@@ -97,6 +92,7 @@ void program_start() {
   platform_load_floating_point_setting(floating_point_control_word);
   std::set_new_handler(memory_exhausted);
   start_text_layer();
+  register_clean_up(close_standard_channels);
 }
 
 std::int32_t io_error_number(std::int32_t code) {
@@ -105,8 +101,8 @@ std::int32_t io_error_number(std::int32_t code) {
 }
 
 std::int32_t run_time_error_number(std::int32_t kind) {
-  if (kind == 0) return io_error_number(pending_io_code);
-  if (kind == memory_exhausted_kind) return 203;
+  if (kind == error_kind::failed_check) return io_error_number(pending_io_code);
+  if (kind == error_kind::memory_exhausted) return 203;
   if (kind == 2) return 204;
   if (kind >= 3 && kind <= 24) return numbers_of_kinds_3_to_24[kind - 3];
   return kind;
@@ -123,19 +119,34 @@ std::array<char, 29> run_time_error_message(std::int32_t number,
                                             CodeAddress location) {
   std::array<char, 29> message{};
   message_template.copy(message.data(), message.size());
-  auto digits = static_cast<std::uint32_t>(number);
+  auto rest = static_cast<std::uint32_t>(number);
   for (int at = 16; at >= 0; --at) {
-    message[at] = static_cast<char>('0' + digits % 10);
-    digits /= 10;
-    if (digits == 0) break;
+    message[at] = static_cast<char>('0' + rest % 10);
+    rest /= 10;
+    if (rest == 0) break;
   }
+  const auto digits = location_digits(location);
+  std::copy(digits.begin(), digits.end(), message.end() - digits.size());
+  return message;
+}
+
+std::array<char, 8> location_digits(CodeAddress location) {
+  std::array<char, 8> digits{};
   auto distance =
       static_cast<std::uint32_t>(location - platform_load_address());
-  for (int at = 28; at >= 21; --at) {
-    message[at] = "0123456789ABCDEF"[distance % 16];
+  for (auto at = digits.rbegin(); at != digits.rend(); ++at) {
+    *at = "0123456789ABCDEF"[distance % 16];
     distance /= 16;
   }
-  return message;
+  return digits;
+}
+
+std::string program_path() {
+  return platform_program_path();
+}
+
+void show_message_box(std::string_view text, std::string_view caption) {
+  platform_message_box(std::string(text), std::string(caption));
 }
 
 void run_time_error(std::int32_t kind, CodeAddress location) {
@@ -168,6 +179,31 @@ void end_program(std::int32_t code) {
 void closing_pause() {
   skip_line(standard_input);
   check_io();
+}
+
+void write_prompt(std::string_view text) {
+  write_text(standard_output, text);
+  end_write_statement(standard_output);
+  check_io();
+}
+
+void write_line(std::string_view text) {
+  write_text(standard_output, text);
+  write_line_end(standard_output);
+  check_io();
+}
+
+std::string read_line() {
+  std::string line = read_long_string(standard_input);
+  skip_line(standard_input);
+  check_io();
+  return line;
+}
+
+void check_io() {
+  if (pending_io_code != 0) {
+    run_time_error(error_kind::failed_check, return_address());
+  }
 }
 
 // A module that starts again (a program run twice in one process, as the

@@ -9,6 +9,8 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "platform.h"
 
@@ -17,6 +19,14 @@
 extern bool is_console;
 extern std::int32_t exit_code;
 extern std::optional<CodeAddress> error_location;
+
+// The run-time error kinds that the programs raise; the kinds table gives
+// their numbers.
+namespace error_kind {
+inline constexpr std::int32_t failed_check = 0;      // the pending I/O code's
+inline constexpr std::int32_t memory_exhausted = 1;  // 203
+inline constexpr std::int32_t float_overflow = 8;    // 205
+}  // namespace error_kind
 
 // Offered every run-time error first; a hook that returns lets the routine
 // go on.
@@ -32,11 +42,29 @@ extern FaultHook fault_hook;
 // division by zero and overflow only.
 inline constexpr std::uint16_t floating_point_control_word = 0x1332;
 
+// The address that the function this is written in returns to: the point
+// just after the call, which a check reports as the location of a failure.
+[[gnu::always_inline]] inline CodeAddress return_address() {
+  return reinterpret_cast<CodeAddress>(
+      __builtin_extract_return_addr(__builtin_return_address(0)));
+}
+
 void program_start();
 [[noreturn]] void run_time_error(std::int32_t kind, CodeAddress location);
 [[noreturn]] void stop_with_error(std::int32_t number, CodeAddress location);
 [[noreturn]] void end_program(std::int32_t code);
 void closing_pause();
+
+// Ends the program with a run-time error when an operation has failed; the
+// location reported is the point just after the check.
+[[gnu::noinline]] void check_io();
+
+// The statements of a dialogue on the standard channels, each ending with
+// its check_io: a prompt, after which the program waits on the same line;
+// a line of output; a line of input, whole, its line end consumed.
+void write_prompt(std::string_view text);
+void write_line(std::string_view text);
+std::string read_line();
 
 using CleanUpAction = void (*)();
 void register_clean_up(CleanUpAction action);
@@ -55,7 +83,19 @@ std::int32_t run_time_error_number(std::int32_t kind);
 // The run-time error number that a fault is reported with.
 std::int32_t fault_error_number(Fault fault);
 
+// The location's distance from the program's load address, in eight
+// upper-case hexadecimal digits with leading zeros.
+std::array<char, 8> location_digits(CodeAddress location);
+
 // "Runtime error", the number ending at the 17th character, " at ", and the
-// location's distance from the load address in eight hexadecimal digits.
+// location's digits.
 std::array<char, 29> run_time_error_message(std::int32_t number,
                                             CodeAddress location);
+
+// The full path of the program's own file.
+std::string program_path();
+
+// A box with no owner window, the text, the caption, one OK button and the
+// stop icon, modal for the whole program; returns when the user has closed
+// it.
+void show_message_box(std::string_view text, std::string_view caption);

@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "integer_text.h"
-#include "program_frame.h"
 
 TextChannel standard_input{.name = {}, .mode = ChannelMode::closed};
 TextChannel standard_output{.name = {}, .mode = ChannelMode::closed};
@@ -15,10 +14,6 @@ namespace {
 
 constexpr int end_of_input = -1;
 constexpr std::uint8_t end_of_input_byte = 26;
-constexpr std::int32_t not_bound_code = 102;
-constexpr std::int32_t not_open_code = 103;
-constexpr std::int32_t not_open_for_reading_code = 104;
-constexpr std::int32_t not_open_for_writing_code = 105;
 
 void store_code(std::int32_t code) {
   if (code != 0) pending_io_code = code;
@@ -46,7 +41,8 @@ bool ready_for(TextChannel& channel, ChannelMode mode) {
   const bool reading = mode == ChannelMode::reading;
   TextChannel& standard = reading ? standard_input : standard_output;
   if (&channel != &standard) {
-    store_code(reading ? not_open_for_reading_code : not_open_for_writing_code);
+    store_code(reading ? io_code::not_open_for_reading
+                       : io_code::not_open_for_writing);
     return false;
   }
   if (reading) {
@@ -204,19 +200,18 @@ std::size_t take_line_piece(TextChannel& channel, std::size_t max, Put put) {
   return length;
 }
 
-// A standard channel that was never used has nothing to close, and leaves no
-// code behind.
-void close_standard_channels() {
-  if (is_open(standard_input)) close_channel(standard_input);
-  if (is_open(standard_output)) close_channel(standard_output);
-}
-
 }  // namespace
 
 void start_text_layer() {
   standard_input.mode = ChannelMode::closed;
   standard_output.mode = ChannelMode::closed;
-  register_clean_up(close_standard_channels);
+}
+
+// A standard channel that was never used has nothing to close, and leaves no
+// code behind.
+void close_standard_channels() {
+  if (is_open(standard_input)) close_channel(standard_input);
+  if (is_open(standard_output)) close_channel(standard_output);
 }
 
 void bind_name(TextChannel& channel, std::string_view name) {
@@ -230,7 +225,7 @@ void bind_name(TextChannel& channel, std::string_view name) {
 
 void open_for_reading(TextChannel& channel) {
   if (channel.mode == ChannelMode::not_bound) {
-    store_code(not_bound_code);
+    store_code(io_code::not_bound);
     return;
   }
   if (is_open(channel)) close_channel(channel);
@@ -246,7 +241,7 @@ void open_for_reading(TextChannel& channel) {
 
 void open_for_writing(TextChannel& channel, CreateMode mode) {
   if (channel.mode == ChannelMode::not_bound) {
-    store_code(not_bound_code);
+    store_code(io_code::not_bound);
     return;
   }
   if (is_open(channel)) close_channel(channel);
@@ -261,7 +256,7 @@ void open_for_writing(TextChannel& channel, CreateMode mode) {
   const auto kind = platform_device_kind(opened.handle);
   if (kind == DeviceKind::unknown) {
     if (!standard) platform_close(opened.handle);
-    store_code(not_open_for_writing_code);
+    store_code(io_code::not_open_for_writing);
     return;
   }
   start_using(channel, opened.handle, ChannelMode::writing);
@@ -279,7 +274,7 @@ bool flush_buffer(TextChannel& channel) {
 
 void close_channel(TextChannel& channel) {
   if (!is_open(channel)) {
-    if (&channel != &standard_input) store_code(not_open_code);
+    if (&channel != &standard_input) store_code(io_code::not_open);
     return;
   }
   if (!flush_buffer(channel)) return;
@@ -289,7 +284,7 @@ void close_channel(TextChannel& channel) {
 
 void delete_file(TextChannel& channel) {
   if (channel.mode == ChannelMode::not_bound) {
-    store_code(not_bound_code);
+    store_code(io_code::not_bound);
     return;
   }
   store_code(platform_delete(channel.name));
@@ -297,7 +292,7 @@ void delete_file(TextChannel& channel) {
 
 void rename_file(TextChannel& channel, std::string_view new_name) {
   if (channel.mode != ChannelMode::closed) {
-    store_code(not_bound_code);
+    store_code(io_code::not_bound);
     return;
   }
   const std::string name(new_name);
@@ -315,7 +310,7 @@ void flush_to_disk(TextChannel& channel) {
 
 void flush_folder(TextChannel& channel) {
   if (channel.mode == ChannelMode::not_bound) {
-    store_code(not_bound_code);
+    store_code(io_code::not_bound);
     return;
   }
   store_code(platform_flush_folder_of(channel.name));
@@ -439,16 +434,8 @@ void end_write_statement(TextChannel& channel) {
     case ChannelMode::reading: return;
     case ChannelMode::closed:
     case ChannelMode::not_bound:
-      if (&channel != &standard_output) store_code(not_open_code);
+      if (&channel != &standard_output) store_code(io_code::not_open);
       return;
-  }
-}
-
-void check_io() {
-  if (pending_io_code != 0) {
-    run_time_error(
-        0, reinterpret_cast<CodeAddress>(
-               __builtin_extract_return_addr(__builtin_return_address(0))));
   }
 }
 

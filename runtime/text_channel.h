@@ -1,8 +1,9 @@
 // Text channels: buffered text streams on the console and on named files.
 //
 // Every operation that can fail stores its code in pending_io_code and
-// returns normally; the statement goes on to its end, and the check_io after
-// it ends the program. The programs use the operations in statements:
+// returns normally; the statement goes on to its end, and the program
+// frame's check_io after it ends the program. The channels know nothing of
+// the frame. The programs use the operations in statements:
 //   a prompt:        writes, end_write_statement, check_io;
 //   an output line:  writes, write_line_end, check_io;
 //   a read:          reads, skip_line, check_io.
@@ -47,9 +48,12 @@ extern TextChannel standard_output;
 // it.
 extern std::int32_t pending_io_code;
 
-// Marks the standard channels closed and registers the clean-up that closes
-// them at the end of the run. Part of the start sequence.
+// Marks the standard channels closed. Part of the start sequence.
 void start_text_layer();
+
+// Closes the standard channels that were used, writing out what standard
+// output still holds: the text layer's clean-up at the end of the run.
+void close_standard_channels();
 
 // Makes the channel closed and stores the name; no file is touched.
 void bind_name(TextChannel& channel, std::string_view name);
@@ -105,9 +109,6 @@ void copy_unread_bytes(TextChannel& source, TextChannel& destination);
 std::string_view read_number_token(TextChannel& channel, std::size_t limit,
                                    char* token);
 
-// A number token that does not convert.
-inline constexpr std::int32_t invalid_number_code = 106;
-
 // A number read with a token of at most token_limit bytes, converted by parse
 // (a value or nothing). At the end of input it gives 0 and stores nothing; a
 // token that does not convert stores code 106 and gives 0.
@@ -120,7 +121,7 @@ Value read_number(TextChannel& channel, Parse parse) {
   if (text.empty()) return Value{};
   const auto value = parse(text);
   if (!value) {
-    pending_io_code = invalid_number_code;
+    pending_io_code = io_code::invalid_number;
     return Value{};
   }
   return *value;
@@ -136,9 +137,7 @@ void end_write_statement(TextChannel& channel);
 // platform; a refusal stores its code, drops them and gives false.
 bool flush_buffer(TextChannel& channel);
 
-// Ends the program with a run-time error when an operation has failed; the
-// location reported is the point just after the check.
-[[gnu::noinline]] void check_io();
+// The pending code, which it sets back to 0.
 std::int32_t take_io_code();
 
 // Fills at most max bytes of the line into text; used by both text reads.

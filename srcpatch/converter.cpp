@@ -189,8 +189,7 @@ void convert_project_file(const std::string& name) {
 void convert_folder() {
   FolderSearch search{};
   FolderEntry entry;
-  if (platform_find_first(std::string(search_pattern), search_filter, search,
-                          entry) != 0) {
+  if (find_first_entry(search_pattern, search_filter, search, entry) != 0) {
     end_program(0);
   }
   // The search may list a converted file again under its name.
@@ -202,19 +201,19 @@ void convert_folder() {
       convert_project_file(entry.name);
       converted.push_back(entry.name);
     }
-  } while (platform_find_next(search, entry) == 0);
-  platform_find_close(search);
+  } while (find_next_entry(search, entry) == 0);
+  close_search(search);
   end_program(0);
 }
 
+}  // namespace srcpatch
+
 void run_srcpatch() {
   program_start();
-  start_error_layer();
+  srcpatch::start_error_layer();
   try {
-    convert_folder();
-  } catch (const RaisedError& raised) {
-    report_unhandled_error(*raised.error, raised.location);
+    srcpatch::convert_folder();
+  } catch (const srcpatch::RaisedError& raised) {
+    srcpatch::report_unhandled_error(*raised.error, raised.location);
   }
 }
-
-}  // namespace srcpatch

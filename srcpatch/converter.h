@@ -18,7 +18,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform.h"
+#include "folder_search.h"
 #include "text_channel.h"
 
 namespace srcpatch {
@@ -54,8 +54,8 @@ void convert_project_file(const std::string& name);
 // program with exit code 0.
 [[noreturn]] void convert_folder();
 
+}  // namespace srcpatch
+
 // The whole program: the start sequence with the error layer, the main flow,
 // and the report of an error that leaves it.
 [[noreturn]] void run_srcpatch();
-
-}  // namespace srcpatch

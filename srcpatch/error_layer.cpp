@@ -9,8 +9,6 @@ std::shared_ptr<const EOutOfMemory> out_of_memory;
 
 namespace {
 
-constexpr std::int32_t failed_check_kind = 0;
-constexpr std::int32_t memory_exhausted_kind = 1;
 constexpr std::int32_t failure_exit_code = 1;
 constexpr std::size_t report_text_limit = 1023;
 constexpr std::string_view report_caption = "Application Error";
@@ -48,20 +46,8 @@ std::string_view fault_message(Fault fault) {
 // The program file's name: what follows the last folder separator, either
 // kind, since a name on the system's own platform holds neither.
 std::string module_name() {
-  const std::string path = platform_program_path();
+  const std::string path = program_path();
   return path.substr(path.find_last_of("\\/") + 1);
-}
-
-// The distance from the load address, as eight upper-case hex digits.
-std::string location_text(CodeAddress location) {
-  auto distance =
-      static_cast<std::uint32_t>(location - platform_load_address());
-  std::string digits(8, '0');
-  for (auto at = digits.rbegin(); at != digits.rend(); ++at) {
-    *at = "0123456789ABCDEF"[distance % 16];
-    distance /= 16;
-  }
-  return digits;
 }
 
 std::string_view message_end(const std::string& message) {
@@ -90,15 +76,20 @@ void raise_io_error(CodeAddress location) {
 }
 
 void runtime_error_hook(std::int32_t kind, CodeAddress location) {
-  if (kind == failed_check_kind) raise_io_error(location);
-  if (kind == memory_exhausted_kind) throw RaisedError{out_of_memory, location};
+  if (kind == error_kind::failed_check) raise_io_error(location);
+  if (kind == error_kind::memory_exhausted) {
+    throw RaisedError{out_of_memory, location};
+  }
 }
 
 std::string report_text(const Exception& error, CodeAddress location) {
   std::string text = "Exception ";
   text += error.class_name();
   text += " in module " + module_name();
-  text += " at " + location_text(location) + ".\r\n";
+  const auto digits = location_digits(location);
+  text += " at ";
+  text.append(digits.begin(), digits.end());
+  text += ".\r\n";
   text += error.message;
   text += message_end(error.message);
   text += "\r\n";
@@ -107,8 +98,7 @@ std::string report_text(const Exception& error, CodeAddress location) {
 }
 
 void report_unhandled_error(const Exception& error, CodeAddress location) {
-  platform_message_box(report_text(error, location),
-                       std::string(report_caption));
+  show_message_box(report_text(error, location), report_caption);
   end_program(failure_exit_code);
 }
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform.h"
+#include "program_frame.h"
 
 namespace srcpatch {
 
@@ -70,13 +70,13 @@ struct IoErrorMessage {
 
 // Looked up from the top; any other code is "I/O error" and the code.
 inline constexpr std::array<IoErrorMessage, 7> io_error_messages = {{
-    {2, "File not found"},
-    {3, "Invalid filename"},
-    {4, "Too many open files"},
-    {5, "File access denied"},
-    {100, "Read beyond end of file"},
-    {101, "Disk full"},
-    {106, "Invalid numeric input"},
+    {io_code::file_not_found, "File not found"},
+    {io_code::path_not_found, "Invalid filename"},
+    {io_code::too_many_open_files, "Too many open files"},
+    {io_code::access_denied, "File access denied"},
+    {io_code::read_beyond_end, "Read beyond end of file"},
+    {io_code::disk_write_error, "Disk full"},
+    {io_code::invalid_number, "Invalid numeric input"},
 }};
 
 std::string io_error_message(std::int32_t code);

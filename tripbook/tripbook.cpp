@@ -57,18 +57,6 @@ bool is_leap_year(std::int32_t year) {
   return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
 }
 
-void write_prompt(std::string_view prompt) {
-  write_text(standard_output, prompt);
-  end_write_statement(standard_output);
-  check_io();
-}
-
-void write_separator() {
-  write_text(standard_output, separator);
-  write_line_end(standard_output);
-  check_io();
-}
-
 ShortString<45> read_place() {
   const auto place = read_short_string<45>(standard_input);
   skip_line(standard_input);
@@ -143,17 +131,17 @@ Trip& trip_at(std::int32_t position) {
   return trips[position - 1];
 }
 
-void run() {
+void run_tripbook() {
   is_console = true;
   program_start();
   read_trip_count();
   place_counts_used = 0;
   enter_all_trips();
-  write_separator();
+  write_line(separator);
   report_by_arrival_place();
-  write_separator();
+  write_line(separator);
   report_long_trips();
-  write_separator();
+  write_line(separator);
   report_by_departure_place();
   closing_pause();
   end_program(0);

@@ -33,20 +33,21 @@ std::int32_t below(Random& random, std::int32_t bound) {
                                    static_cast<std::uint64_t>(bound));
 }
 
-void write_line(std::string_view text) {
+// A line as typed, ending in LF.
+void write_input_line(std::string_view text) {
   write_text(standard_output, text);
   write_char(standard_output, '\n');
 }
 
 void write_number(std::int32_t value) {
-  write_line(text_of(integer_text(value, 0)));
+  write_input_line(text_of(integer_text(value, 0)));
 }
 
 // Cents as a decimal number with two places, as typed.
 void write_amount(std::int32_t cents) {
   write_text(standard_output, text_of(integer_text(cents / 100, 0)));
   write_char(standard_output, '.');
-  write_line(text_of(integer_text(cents % 100 + 100, 0)).substr(1));
+  write_input_line(text_of(integer_text(cents % 100 + 100, 0)).substr(1));
 }
 
 void write_date(std::int32_t day, std::int32_t month, std::int32_t year) {
@@ -63,8 +64,10 @@ void write_trip(Random& random) {
   const std::int32_t day = 1 + below(random, 28);
   const std::int32_t hour = below(random, 24);
   const std::int32_t hours = 1 + below(random, 72);
-  write_line(towns[static_cast<std::size_t>(below(random, towns.size()))]);
-  write_line(towns[static_cast<std::size_t>(below(random, towns.size()))]);
+  write_input_line(
+      towns[static_cast<std::size_t>(below(random, towns.size()))]);
+  write_input_line(
+      towns[static_cast<std::size_t>(below(random, towns.size()))]);
   write_amount(1000 + below(random, 90000));
   write_amount(500 + below(random, 15000));
   write_date(day, month, 2024);
@@ -83,7 +86,7 @@ int main(int argc, char** argv) {
   Random random{2024};
   write_number(count);
   for (std::int32_t i = 0; i < count; ++i) write_trip(random);
-  write_line("");
+  write_input_line("");
   check_io();
   end_program(0);
 }

@@ -10,14 +10,11 @@
 #include <string>
 #include <string_view>
 
+#include "exercises.h"
 #include "platform_double.h"
 #include "reading_model.h"
 #include "text_channel.h"
 #include "tripbook.h"
-
-int nameinit_main();
-int namesub_main();
-int nameedit_main();
 
 namespace {
 
@@ -67,10 +64,10 @@ std::int32_t run_program(std::uint8_t choice) {
   take_io_code();
   try {
     switch (choice % 4) {
-      case 0: nameinit_main(); break;
-      case 1: namesub_main(); break;
-      case 2: nameedit_main(); break;
-      case 3: run();
+      case 0: run_nameinit(); break;
+      case 1: run_namesub(); break;
+      case 2: run_nameedit(); break;
+      case 3: run_tripbook();
     }
   } catch (const PlatformExit& exit) {
     return exit.code;

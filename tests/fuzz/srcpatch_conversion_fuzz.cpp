@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   put_file("fuzz.dpr", source);
   std::int32_t code = -1;
   try {
-    srcpatch::run_srcpatch();
+    run_srcpatch();
   } catch (const PlatformExit& exit) {
     code = exit.code;
   }

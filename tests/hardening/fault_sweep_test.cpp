@@ -13,14 +13,10 @@
 
 #include "converter.h"
 #include "error_layer.h"
+#include "exercises.h"
 #include "platform_double.h"
 #include "text_channel.h"
 #include "tripbook.h"
-
-// The exercises' main flows, compiled here under these names.
-int nameinit_main();
-int namesub_main();
-int nameedit_main();
 
 namespace {
 
@@ -77,13 +73,13 @@ struct Dialogue {
 };
 
 const Dialogue dialogues[] = {
-    {"nameinit", [] { nameinit_main(); }, "Velia Orsana Mirtel\n\n"},
-    {"namesub", [] { namesub_main(); }, "Velia tarbek\n\n"},
+    {"nameinit", [] { run_nameinit(); }, "Velia Orsana Mirtel\n\n"},
+    {"namesub", [] { run_namesub(); }, "Velia tarbek\n\n"},
     // Read and written in several blocks.
-    {"namesub", [] { namesub_main(); },
+    {"namesub", [] { run_namesub(); },
      std::string(300, 'v') + " tarbek " + std::string(300, 'w') + "\n\n"},
-    {"nameedit", [] { nameedit_main(); }, "\n"},
-    {"tripbook", [] { run(); },
+    {"nameedit", [] { run_nameedit(); }, "\n"},
+    {"tripbook", [] { run_tripbook(); },
      "2\nSofia\nVarna\n443.5\n25\n5 3 2024\n7\n6 3 2024\n9\n"
      "Burgas\nRuse\n1e2\n12.75\n30 1 2024\n22\n2 2 2024\n6\n\n"},
 };
@@ -231,7 +227,7 @@ std::optional<std::string> file_bytes(const std::string& name) {
 std::string conversion_of(const ProjectFile& file) {
   reset_platform_double();
   put_file(file.name, file.source);
-  EXPECT_EQ(run_flow(srcpatch::run_srcpatch), 0);
+  EXPECT_EQ(run_flow(run_srcpatch), 0);
   return file_bytes(file.name).value_or("");
 }
 
@@ -283,7 +279,7 @@ TEST(FaultSweep, SrcpatchOnAFolderOfSeveralFiles) {
     conversions.push_back(conversion_of(file));
   }
   set_up_folder();
-  ASSERT_EQ(run_flow(srcpatch::run_srcpatch), 0);
+  ASSERT_EQ(run_flow(run_srcpatch), 0);
   const std::uint32_t calls = platform_double.failable_calls;
 
   for (std::uint32_t n = 1; n <= calls + 1; ++n) {
@@ -292,7 +288,7 @@ TEST(FaultSweep, SrcpatchOnAFolderOfSeveralFiles) {
                    std::to_string(code));
       set_up_folder();
       fail_call_number(n, code);
-      const std::int32_t exit_code = run_flow(srcpatch::run_srcpatch);
+      const std::int32_t exit_code = run_flow(run_srcpatch);
       EXPECT_EQ(file_bytes("notes.txt"), notes);
       if (exit_code == 0) {
         // No failure, or a folder search that stopped early.

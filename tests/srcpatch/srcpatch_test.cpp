@@ -1,6 +1,7 @@
 // srcpatch's main flow on the in-memory platform: every row of the failure
-// table, a failure at every platform call in turn, the report text, memory
-// exhaustion and processor faults.
+// table, a power cut at every platform call in turn, the report text, memory
+// exhaustion and processor faults. A failure at every call in turn is the
+// fault sweep's (tests/hardening).
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -38,10 +39,10 @@ const std::string long_source =
 
 // A fresh process would start with no pending code; the end sequence of an
 // earlier run leaves one (closing the unused standard output).
-std::int32_t run_srcpatch() {
+std::int32_t srcpatch_exit_code() {
   take_io_code();
   try {
-    srcpatch::run_srcpatch();
+    ::run_srcpatch();
   } catch (const PlatformExit& exit) {
     return exit.code;
   }
@@ -79,7 +80,7 @@ struct SrcpatchTest : testing::Test {
   std::string converted(const std::string& source) {
     reset_platform_double();
     put_file("x.dpr", source);
-    EXPECT_EQ(run_srcpatch(), 0);
+    EXPECT_EQ(srcpatch_exit_code(), 0);
     const std::string bytes = *file_bytes("x.dpr");
     reset_platform_double();
     return bytes;
@@ -90,7 +91,7 @@ TEST_F(SrcpatchTest, ConvertsEachFileOnceThoughTheSearchListsItAgain) {
   put_file("a.dpr", hello_source);
   put_file("notes.txt", "end.\r\n");
   put_file("b.dpr", hello_source);
-  EXPECT_EQ(run_srcpatch(), 0);
+  EXPECT_EQ(srcpatch_exit_code(), 0);
   EXPECT_TRUE(platform_double.boxes.empty());
   EXPECT_EQ(file_bytes("a.dpr"), hello_converted);
   EXPECT_EQ(file_bytes("b.dpr"), hello_converted);
@@ -150,7 +151,7 @@ TEST_F(SrcpatchTest, FailureTable) {
     put_file("b.dpr", hello_source);
     fail_call(row.call, row.code, row.number, row.name);
 
-    EXPECT_EQ(run_srcpatch(), 1);
+    EXPECT_EQ(srcpatch_exit_code(), 1);
     expect_one_report("EInOutError", row.message_line);
     EXPECT_EQ(file_bytes("b.dpr"), hello_source);
     const auto project = file_bytes("a.dpr");
@@ -177,7 +178,7 @@ TEST_F(SrcpatchTest, FailureTable) {
 // the source is deleted; the folder follows the rename.
 TEST_F(SrcpatchTest, TheConversionIsOnTheDiskBeforeItsSourceGoes) {
   put_file("a.dpr", long_source);
-  ASSERT_EQ(run_srcpatch(), 0);
+  ASSERT_EQ(srcpatch_exit_code(), 0);
   std::vector<std::pair<PlatformCall, std::string>> steps;
   for (const auto& call : platform_double.calls) {
     if (call.call == PlatformCall::flush_file ||
@@ -206,7 +207,7 @@ TEST_F(SrcpatchTest, APowerCutAtEveryCallLosesNoSource) {
   };
   const std::string long_converted = converted(long_source);
   set_up_folder();
-  ASSERT_EQ(run_srcpatch(), 0);
+  ASSERT_EQ(srcpatch_exit_code(), 0);
   const auto calls = platform_double.calls.size();
 
   std::size_t losses = 0;
@@ -216,7 +217,7 @@ TEST_F(SrcpatchTest, APowerCutAtEveryCallLosesNoSource) {
     reset_platform_double();
     set_up_folder();
     platform_double.power_cut_at = n;
-    EXPECT_THROW(run_srcpatch(), PowerCut);
+    EXPECT_THROW(srcpatch_exit_code(), PowerCut);
     power_cut();
     if (!file_bytes("a.dpr") || !file_bytes("b.dpr")) {
       ++cuts_between_delete_and_rename;
@@ -240,58 +241,12 @@ TEST_F(SrcpatchTest, FilesBeforeAFailureStayConvertedAndNoneAfter) {
   put_file("first.dpr", hello_source);
   put_file("locked.dpr", hello_source, file_attribute::read_only);
   put_file("last.dpr", hello_source);
-  EXPECT_EQ(run_srcpatch(), 1);
+  EXPECT_EQ(srcpatch_exit_code(), 1);
   expect_one_report("EInOutError", "File access denied.");
   EXPECT_EQ(file_bytes("first.dpr"), hello_converted);
   EXPECT_EQ(file_bytes("locked.dpr"), hello_source);
   EXPECT_EQ(file_bytes("out.txt"), hello_converted);
   EXPECT_EQ(file_bytes("last.dpr"), hello_source);
-}
-
-// A project file holds its source or its conversion; only a refused rename
-// leaves it deleted, with its conversion in out.txt.
-void expect_source_or_conversion(const std::string& name,
-                                 const std::string& source,
-                                 const std::string& conversion) {
-  const auto bytes = file_bytes(name);
-  if (!bytes) {
-    EXPECT_EQ(file_bytes("out.txt"), conversion) << name;
-    return;
-  }
-  EXPECT_TRUE(bytes == source || bytes == conversion) << name;
-}
-
-// Whichever platform call fails, the run ends in one report and exit code 1,
-// or (a search that stops early) in none and exit code 0, and every project
-// file holds its source or its conversion.
-TEST_F(SrcpatchTest, AFailureAtEveryCallInTurn) {
-  const auto set_up_folder = [] {
-    put_file("a.dpr", long_source);
-    put_file("b.dpr", hello_source);
-  };
-  const std::string long_converted = converted(long_source);
-  set_up_folder();
-  ASSERT_EQ(run_srcpatch(), 0);
-  const auto calls = platform_double.failable_calls;
-
-  for (std::uint32_t n = 1; n <= calls; ++n) {
-    SCOPED_TRACE("failing call " + std::to_string(n));
-    reset_platform_double();
-    set_up_folder();
-    fail_call_number(n, 31);
-    const auto code = run_srcpatch();
-    if (code == 0) {
-      EXPECT_TRUE(platform_double.boxes.empty());
-      EXPECT_FALSE(file_bytes("out.txt"));
-    } else {
-      EXPECT_EQ(code, 1);
-      ASSERT_EQ(platform_double.boxes.size(), 1u);
-      EXPECT_NE(platform_double.boxes[0].text.find("\r\nI/O error "),
-                std::string::npos);
-    }
-    expect_source_or_conversion("a.dpr", long_source, long_converted);
-    expect_source_or_conversion("b.dpr", hello_source, hello_converted);
-  }
 }
 
 struct ReportRow {
@@ -328,21 +283,11 @@ TEST_F(SrcpatchTest, ReportText) {
       "Disk full.\r\n");
 }
 
-TEST(IoErrorMessages, ByCodeAndOtherwiseTheNumber) {
-  const std::pair<std::int32_t, const char*> rows[] = {
-      {2, "File not found"},
-      {3, "Invalid filename"},
-      {4, "Too many open files"},
-      {5, "File access denied"},
-      {100, "Read beyond end of file"},
-      {101, "Disk full"},
-      {106, "Invalid numeric input"},
-      {32, "I/O error 32"},
-      {80, "I/O error 80"},
-      {267, "I/O error 267"},
-  };
-  for (const auto& [code, message] : rows) {
-    EXPECT_EQ(srcpatch::io_error_message(code), message) << code;
+// A code without a message of its own is shown by its number.
+TEST(IoErrorMessages, OtherCodesByTheirNumber) {
+  for (const std::int32_t code : {32, 80, 183, 267}) {
+    EXPECT_EQ(srcpatch::io_error_message(code),
+              "I/O error " + std::to_string(code));
   }
 }
 

@@ -1,5 +1,0 @@
-#include "tripbook.h"
-
-int main() {
-  run();
-}

@@ -12,8 +12,9 @@
 // attached, so that the window stays on the screen, until SCREEN_FILE.release
 // appears or its time is up. It is a program without a console of its own
 // and ignores control-C, which reaches every process of the console.
-#include <tlhelp32.h>
 #include <windows.h>
+// After windows.h, whose types it uses.
+#include <tlhelp32.h>
 
 #include <cstring>
 #include <fstream>
@@ -100,12 +101,12 @@ int main(int argc, char** argv) {
                                     OPEN_EXISTING, 0, nullptr);
   if (screen == INVALID_HANDLE_VALUE) return no_console;
   const HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, id);
+  if (process == nullptr) return no_program;
 
   std::string shown;
   bool running = true;
   while (running) {
-    running = process != nullptr &&
-              WaitForSingleObject(process, poll_milliseconds) == WAIT_TIMEOUT;
+    running = WaitForSingleObject(process, poll_milliseconds) == WAIT_TIMEOUT;
     const std::string text = screen_text(screen);
     if (text != shown) {
       write_whole(screen_file, text);

@@ -56,7 +56,7 @@ if [ "$action" = read_only ]; then
     fail "windows on the screen besides the box: $windows"
   mkdir -p "$(dirname "$screenshot")"
   import -window root "$screenshot"
-  xdotool windowfocus --sync "$box" key Return
+  keys windowfocus --sync "$box" key Return
 fi
 
 timeout "$wait_seconds" tail --pid="$start_pid" -f /dev/null ||

@@ -7,22 +7,24 @@
 #
 # A case file starts with the line "exit N", the exit code expected, and may
 # go on with the line "double click": the program is then started as
-# Explorer starts it, through `start`, in a console of its own. The rest
-# is the screen as the dialogue leaves it, in lines as the program writes
-# them (the window folds a longer line at its width). What the user types
+# Explorer starts it, through `start`, in a console of its own. The rest is
+# the screen as the dialogue leaves it, in lines as the program writes them
+# (the window folds a longer line at its width; a line of exactly the width
+# would leave an empty row, and the cases have none). What the user types
 # stands in [[ ]]: the text is typed and Enter pressed; ^Z in it is Ctrl-Z,
-# and a ^C at its end is Ctrl-C, without Enter. The console shows the typed
-# text as it stands there, but for the ^C, which it does not show. Before each [[ ]] the screen must show exactly what
-# comes before it, from then on for a moment (the program waits for the
-# line); after the last one, the program must end and leave the whole text on
-# the screen. In an expected line, ???????? stands for the eight hexadecimal
-# digits of a run-time error location.
+# and a ^C at its end is Ctrl-C, without Enter. The console shows what is
+# typed as it stands there, but not the ^C. Before each [[ ]] the screen must
+# show exactly what comes before it, and still a moment later (the program
+# waits for the line); after the last one, the program must end and leave the
+# whole text on the screen, but for the empty rows at its end. In an expected
+# line, ???????? stands for the eight hexadecimal digits of a run-time error
+# location.
 #
-# The program runs through `wineconsole` in the Wine prefix PREFIX, which
-# this test shares with the other console-window tests one at a time; the
-# screen is read by CONSOLE_SCREEN, a Windows program that attaches to the
-# program's console. The screenshot is taken of the window as the program
-# left it. Whatever the test starts, it stops, also when it fails.
+# The program runs through `wineconsole` (or `start`) in the Wine prefix
+# PREFIX, which this test shares with the other console-window tests, one at
+# a time; the screen is read by CONSOLE_SCREEN, a Windows program that
+# attaches to the program's console. The screenshot is of the window as the
+# program left it. Whatever the test starts, it stops, also when it fails.
 set -euo pipefail
 export LC_ALL=C
 
@@ -103,6 +105,12 @@ screen_is() {
     [ "$(actual_screen "$1"; echo .)" = "$(as_rows "$1"; echo .)" ]
 }
 
+# The screen a program leaves, up to its last row that is not empty: where
+# the cursor stands then is not compared (see docs/windows.md on control-C).
+screen_ends_as() {
+  [ -s "$screen_file" ] && [ "$(actual_screen "$1")" = "$(as_rows "$1")" ]
+}
+
 show_difference() {
   echo "expected screen:"
   as_rows "$1" | sed 's/^/  |/'
@@ -125,14 +133,14 @@ type_line() {
   fi
   while [ -n "$text" ]; do
     piece=${text%%"^Z"*}
-    [ -n "$piece" ] && xdotool type --delay 5 -- "$piece"
+    [ -n "$piece" ] && keys type --delay 5 -- "$piece"
     text=${text#"$piece"}
     if [[ $text == "^Z"* ]]; then
-      xdotool key ctrl+z
+      keys key ctrl+z
       text=${text#"^Z"}
     fi
   done
-  if [ $enter = yes ]; then xdotool key Return; else xdotool key ctrl+c; fi
+  if [ $enter = yes ]; then keys key Return; else keys key ctrl+c; fi
 }
 
 start_screen
@@ -167,7 +175,7 @@ for i in "${!typed[@]}"; do
     fail "the screen changed while the program waited for [[${typed[$i]}]]"
   }
   window_shown || fail "the window is gone before [[${typed[$i]}]] was typed"
-  xdotool windowfocus --sync "$window"
+  keys windowfocus --sync "$window"
   type_line "${typed[$i]}"
 done
 
@@ -179,7 +187,7 @@ wait_until program_ended || {
 sleep 0.5
 mkdir -p "$(dirname "$screenshot")"
 import -window "$window" "$screenshot"
-screen_is "$final_screen" || {
+screen_ends_as "$final_screen" || {
   show_difference "$final_screen"
   fail "the program left the screen otherwise than expected"
 }

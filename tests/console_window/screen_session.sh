@@ -51,6 +51,11 @@ wait_until() {
   return 1
 }
 
+# xdotool, bounded in time: a window that is gone must not hold the test.
+keys() {
+  timeout 10 xdotool "$@"
+}
+
 # The Windows path of a file under Wine's drive Z:, the root folder.
 windows_path() {
   local path

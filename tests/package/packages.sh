@@ -47,8 +47,8 @@ deb=${debs[0]}
 archive=${archives[0]}
 [[ $(basename "$deb") == console-programs_${version}_*.deb ]] ||
   fail "Debian package name: $(basename "$deb")"
-top=console-programs-$version-linux-x86_64
-[ "$(basename "$archive")" = "$top.tar.gz" ] ||
+top=$(basename "$archive" .tar.gz)
+[[ $top == console-programs-$version-linux-* ]] ||
   fail "archive name: $(basename "$archive")"
 
 # The Debian package: dpkg-deb -c gives mode, owner, size, date, time, path.

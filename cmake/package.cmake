@@ -8,8 +8,6 @@
 # share/man/man1/, README.md and the list of run-time errors in
 # share/doc/console-programs/; `cpack` packs that as a .tar.gz and, for
 # stand-alone programs, a Debian package.
-set(delivered_programs tripbook srcpatch nameinit namesub nameedit)
-
 set(CPACK_PACKAGE_NAME console-programs)
 set(CPACK_PACKAGE_VENDOR "console-programs")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
@@ -24,7 +22,7 @@ Each program is one stand-alone file with a manual page of its own.")
 set(CPACK_STRIP_FILES ON)
 
 if(WIN32)
-  foreach(program ${delivered_programs})
+  foreach(program ${programs})
     if(TARGET ${program})
       install(TARGETS ${program} RUNTIME DESTINATION .)
     endif()
@@ -48,15 +46,16 @@ set(CMAKE_INSTALL_DOCDIR share/doc/${CPACK_PACKAGE_NAME}
   CACHE PATH "Where README.md and the list of run-time errors go")
 include(GNUInstallDirs)
 
-# Each program's manual page source, PROGRAM.1.in, stands beside its code;
+# Each program's manual page source, PROGRAM.1.in, stands beside its code
+# (the folder of its library);
 # the console programs' pages take the sections they share in at
 # @console_program_sections@.
 file(READ ${PROJECT_SOURCE_DIR}/runtime/console_program.man
   console_program_sections)
 set(manual_folder ${CMAKE_BINARY_DIR}/man)
-foreach(program ${delivered_programs})
+foreach(program ${programs})
   install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  get_target_property(source_folder ${program} SOURCE_DIR)
+  get_target_property(source_folder ${program}_core SOURCE_DIR)
   configure_file(${source_folder}/${program}.1.in
     ${manual_folder}/${program}.1 @ONLY)
   install(FILES ${manual_folder}/${program}.1

@@ -22,53 +22,6 @@ void require(bool holds) {
   if (!holds) std::abort();
 }
 
-// The rules of the reads over the input, with a place in it.
-struct ModelInput {
-  std::string_view bytes;  // up to the end of input
-  std::size_t position = 0;
-
-  bool ended() const { return position == bytes.size(); }
-  unsigned char next() const {
-    return static_cast<unsigned char>(bytes[position]);
-  }
-};
-
-void model_skip_line(ModelInput& in) {
-  while (!in.ended()) {
-    const char byte = in.bytes[in.position++];
-    if (byte == '\n') return;
-  }
-}
-
-std::string model_number_token(ModelInput& in, std::size_t limit) {
-  while (!in.ended() && in.next() <= ' ') ++in.position;
-  std::string token;
-  while (!in.ended() && in.next() > ' ' && token.size() < limit) {
-    token += in.bytes[in.position++];
-  }
-  return token;
-}
-
-// A CR is dropped wherever it stands; an LF ends the text and stays unread.
-std::string model_text(ModelInput& in, std::size_t capacity) {
-  std::string text;
-  while (!in.ended() && text.size() < capacity && in.next() != '\n') {
-    const char byte = in.bytes[in.position++];
-    if (byte != '\r') text += byte;
-  }
-  return text;
-}
-
-std::string model_long_text(ModelInput& in) {
-  std::string text;
-  std::string piece;
-  do {
-    piece = model_text(in, 255);
-    text += piece;
-  } while (piece.size() == 255);
-  return text;
-}
-
 // Bytes the channel has taken from the platform and not yet handed on.
 std::size_t consumed() {
   if (standard_input.mode != ChannelMode::reading) {
@@ -161,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   check_line_by_line(input, how);
 
   start_input(input, how);
-  ModelInput in{model_readable(input)};
+  ModelInput in = model_input(input);
   for (const char read : reads) {
     check_read(static_cast<std::uint8_t>(read), in);
   }

@@ -111,3 +111,42 @@ std::vector<std::string> model_lines(std::string_view input) {
   }
   return lines;
 }
+
+ModelInput model_input(std::string_view input) {
+  return {model_readable(input)};
+}
+
+void model_skip_line(ModelInput& in) {
+  while (!in.ended()) {
+    const char byte = in.bytes[in.position++];
+    if (byte == '\n') return;
+  }
+}
+
+std::string model_number_token(ModelInput& in, std::size_t limit) {
+  while (!in.ended() && in.next() <= ' ') ++in.position;
+  std::string token;
+  while (!in.ended() && in.next() > ' ' && token.size() < limit) {
+    token += in.bytes[in.position++];
+  }
+  return token;
+}
+
+std::string model_text(ModelInput& in, std::size_t capacity) {
+  std::string text;
+  while (!in.ended() && text.size() < capacity && in.next() != '\n') {
+    const char byte = in.bytes[in.position++];
+    if (byte != '\r') text += byte;
+  }
+  return text;
+}
+
+std::string model_long_text(ModelInput& in) {
+  std::string text;
+  std::string piece;
+  do {
+    piece = model_text(in, 255);
+    text += piece;
+  } while (piece.size() == 255);
+  return text;
+}

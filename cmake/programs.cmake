@@ -5,17 +5,16 @@ add_compile_options(-Wall -Wextra)
 # stand-alone program leaves out what it never calls.
 add_compile_options(-ffunction-sections -fdata-sections)
 
-# The real-number text relies on the 80-bit extended format of the x87 unit.
-if(NOT CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|i.86)$")
-  message(FATAL_ERROR "These programs are built for x86 only")
-endif()
-
 # A console program (or, with WINDOWLESS, a program with no console and no
-# window) built on the runtime, as one stand-alone file.
+# window) built on the runtime (or the variant RUNTIME names), as one
+# stand-alone file.
 function(add_runtime_program name)
-  cmake_parse_arguments(PARSE_ARGV 1 program "WINDOWLESS" "" "SOURCES")
+  cmake_parse_arguments(PARSE_ARGV 1 program "WINDOWLESS" "RUNTIME" "SOURCES")
+  if(NOT program_RUNTIME)
+    set(program_RUNTIME runtime)
+  endif()
   add_executable(${name} ${program_SOURCES})
-  target_link_libraries(${name} PRIVATE runtime)
+  target_link_libraries(${name} PRIVATE ${program_RUNTIME})
   if(program_WINDOWLESS)
     set_target_properties(${name} PROPERTIES WIN32_EXECUTABLE ON)
   endif()

@@ -71,8 +71,8 @@ struct Unpacked {
 Unpacked unpacked(SoftExtended v) {
   const int biased = biased_exponent(v);
   const int shift = std::countl_zero(v.significand);
-  return {is_negative(v), (biased == 0 ? 1 : biased) - soft_exponent_bias - 63 -
-                              shift,
+  return {is_negative(v),
+          (biased == 0 ? 1 : biased) - soft_exponent_bias - 63 - shift,
           v.significand << shift};
 }
 
@@ -158,8 +158,7 @@ SoftResult soft_multiply(SoftExtended a, SoftExtended b) {
   if (is_zero(a) || is_zero(b)) return {signed_zero(negative), false};
   const Unpacked x = unpacked(a);
   const Unpacked y = unpacked(b);
-  return packed(negative, Wide{x.significand} * y.significand,
-                x.unit + y.unit);
+  return packed(negative, Wide{x.significand} * y.significand, x.unit + y.unit);
 }
 
 SoftResult soft_divide(SoftExtended a, SoftExtended b) {
@@ -244,16 +243,16 @@ SoftExtended soft_of_double(double d) {
   const std::uint64_t fraction = bits & double_fraction_mask;
   if (biased == double_special_exponent) {
     if (fraction == 0) return signed_infinity(negative);
-    return {top_bit | quiet_bit | fraction << 11,
-            static_cast<std::uint16_t>(sign_of(negative) |
-                                       soft_special_exponent)};
+    return {
+        top_bit | quiet_bit | fraction << 11,
+        static_cast<std::uint16_t>(sign_of(negative) | soft_special_exponent)};
   }
   if (biased == 0) {
     if (fraction == 0) return signed_zero(negative);
     return exact(fraction, double_lowest_unit, negative);
   }
-  return exact(fraction | (double_fraction_mask + 1),
-               biased - double_bias - 52, negative);
+  return exact(fraction | (double_fraction_mask + 1), biased - double_bias - 52,
+               negative);
 }
 
 double soft_to_double(SoftExtended v) {
@@ -265,14 +264,14 @@ double soft_to_double(SoftExtended v) {
   }
   if (is_zero(v)) return std::bit_cast<double>(sign);
   const Unpacked x = unpacked(v);
-  const Rounding r = rounded(Wide{x.significand} << 64, x.unit - 64, 53,
-                             double_lowest_unit);
+  const Rounding r =
+      rounded(Wide{x.significand} << 64, x.unit - 64, 53, double_lowest_unit);
   const auto kept = static_cast<std::uint64_t>(r.significand);
   if ((kept >> 52) == 0) return std::bit_cast<double>(sign | kept);
   const std::int32_t biased = r.unit + 52 + double_bias;
   if (biased >= double_special_exponent) {
-    return std::bit_cast<double>(sign |
-                                 std::uint64_t{double_special_exponent} << 52);
+    return std::bit_cast<double>(sign | std::uint64_t{double_special_exponent}
+                                            << 52);
   }
   return std::bit_cast<double>(sign | std::uint64_t(biased) << 52 |
                                (kept & double_fraction_mask));

@@ -61,5 +61,6 @@ std::int64_t soft_rounded_integer(SoftExtended v);
 bool soft_less(SoftExtended a, SoftExtended b);
 
 constexpr SoftExtended soft_negated(SoftExtended v) {
-  return {v.significand, static_cast<std::uint16_t>(v.sign_and_exponent ^ 0x8000)};
+  return {v.significand,
+          static_cast<std::uint16_t>(v.sign_and_exponent ^ 0x8000)};
 }

@@ -174,16 +174,25 @@ SoftResult soft_divide(SoftExtended a, SoftExtended b) {
   if (is_zero(a)) return {signed_zero(negative), false};
   const Unpacked x = unpacked(a);
   const Unpacked y = unpacked(b);
-  // The first 64 quotient bits, their top bit set, then 64 more and a bit
-  // for a remainder.
+  // The first 64 quotient bits, their top bit set.
   const int first_shift = x.significand >= y.significand ? 63 : 64;
   const Wide numerator = Wide{x.significand} << first_shift;
   const Wide high = numerator / y.significand;
   const Wide remainder = numerator % y.significand;
-  const Wide low = (remainder << 64) / y.significand;
-  const bool inexact = (remainder << 64) % y.significand != 0;
-  const Wide quotient = high << 64 | low | (inexact ? 1 : 0);
-  return packed(negative, quotient, x.unit - y.unit - first_shift - 64);
+  const std::int32_t unit = x.unit - y.unit - first_shift;
+  // A normal result rounds at the last of them: the remainder gives the
+  // bit after it and whether anything follows. A denormal one needs 64 more
+  // bits, and a bit for what remains after them.
+  Wide below;
+  if (unit + 63 + soft_exponent_bias >= 1) {
+    const Wide twice = remainder << 1;
+    below = (twice >= y.significand ? Wide{top_bit} : 0) |
+            (twice != y.significand && remainder != 0 ? 1 : 0);
+  } else {
+    below = (remainder << 64) / y.significand |
+            ((remainder << 64) % y.significand != 0 ? 1 : 0);
+  }
+  return packed(negative, high << 64 | below, unit - 64);
 }
 
 SoftResult soft_add(SoftExtended a, SoftExtended b) {

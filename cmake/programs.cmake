@@ -10,18 +10,16 @@ if(NOT WIN32)
   add_compile_options(-fdata-sections)
 endif()
 
-# The real-number text relies on the 80-bit extended format of the x87 unit.
-if(NOT CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|i.86)$")
-  message(FATAL_ERROR "These programs are built for x86 only")
-endif()
-
 # A console program (or, with WINDOWLESS, a program with no console and no
-# window) built on the runtime and its platform, as one stand-alone file.
-# Without SOURCES it is one of the system's programs: the library NAME_core
-# holds all that it does, run_NAME is its main flow, and its main, made
-# here, only calls that.
+# window) built on the runtime (or the variant RUNTIME names) and its
+# platform, as one stand-alone file. Without SOURCES it is one of the
+# system's programs: the library NAME_core holds all that it does, run_NAME
+# is its main flow, and its main, made here, only calls that.
 function(add_runtime_program name)
-  cmake_parse_arguments(PARSE_ARGV 1 program "WINDOWLESS" "" "SOURCES")
+  cmake_parse_arguments(PARSE_ARGV 1 program "WINDOWLESS" "RUNTIME" "SOURCES")
+  if(NOT program_RUNTIME)
+    set(program_RUNTIME runtime)
+  endif()
   if(program_SOURCES)
     add_executable(${name} ${program_SOURCES})
   else()
@@ -32,7 +30,8 @@ function(add_runtime_program name)
     target_link_libraries(${name} PRIVATE ${name}_core)
   endif()
   # The platform after the runtime that calls it.
-  target_link_libraries(${name} PRIVATE runtime_core runtime_platform)
+  target_link_libraries(${name} PRIVATE ${program_RUNTIME}_core
+    runtime_platform)
   if(program_WINDOWLESS)
     set_target_properties(${name} PROPERTIES WIN32_EXECUTABLE ON)
   endif()

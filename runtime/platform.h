@@ -155,5 +155,14 @@ using FaultHandler = void (*)(Fault fault, CodeAddress address);
 
 void platform_install_fault_handler(FaultHandler handler);
 
-// Resets the floating-point unit and loads the given x87 control word.
+// Delivers a fault that the program's own code detected, such as the
+// overflow of the extended format in software, as the processor's faults
+// arrive: to the installed handler, with the given address. Without one the
+// process ends as at an unhandled fault.
+[[noreturn]] void platform_raise_fault(Fault fault, CodeAddress address);
+
+// Resets the floating-point unit and loads the given x87 control word. A CPU
+// without the x87 unit only resets its own unit to rounding to nearest with
+// every fault masked: the extended format, in software, keeps the setting
+// the word names.
 void platform_load_floating_point_setting(std::uint16_t control_word);

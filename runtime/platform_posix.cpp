@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cfenv>
 #include <cstdlib>
 
 #include "platform.h"
@@ -118,6 +119,8 @@ bool near_stack_pointer(const siginfo_t* info, const ucontext_t* context) {
 #elif defined(__i386__)
   const auto sp =
       static_cast<std::uintptr_t>(context->uc_mcontext.gregs[REG_ESP]);
+#elif defined(__aarch64__)
+  const auto sp = static_cast<std::uintptr_t>(context->uc_mcontext.sp);
 #else
   const std::uintptr_t sp = 0;
 #endif
@@ -147,6 +150,8 @@ CodeAddress faulting_instruction(const ucontext_t* context) {
   return static_cast<CodeAddress>(context->uc_mcontext.gregs[REG_RIP]);
 #elif defined(__i386__)
   return static_cast<CodeAddress>(context->uc_mcontext.gregs[REG_EIP]);
+#elif defined(__aarch64__)
+  return static_cast<CodeAddress>(context->uc_mcontext.pc);
 #else
   return 0;
 #endif
@@ -381,6 +386,17 @@ void platform_install_fault_handler(FaultHandler handler) {
   for (const int signal : fault_signals) sigaction(signal, &action, nullptr);
 }
 
+void platform_raise_fault(Fault fault, CodeAddress address) {
+  if (installed_handler != nullptr) installed_handler(fault, address);
+  std::abort();
+}
+
+#if defined(__x86_64__) || defined(__i386__)
 void platform_load_floating_point_setting(std::uint16_t control_word) {
   asm volatile("fninit\n\tfldcw %0" : : "m"(control_word));
 }
+#else
+void platform_load_floating_point_setting(std::uint16_t) {
+  std::fesetenv(FE_DFL_ENV);
+}
+#endif

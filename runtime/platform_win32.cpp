@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 
 #include "platform.h"
 
@@ -256,6 +257,11 @@ void platform_install_fault_handler(FaultHandler handler) {
                   &main_thread, THREAD_SUSPEND_RESUME, FALSE, 0);
   SetUnhandledExceptionFilter(on_unhandled_exception);
   SetConsoleCtrlHandler(on_console_break, TRUE);
+}
+
+void platform_raise_fault(Fault fault, CodeAddress address) {
+  if (installed_handler != nullptr) installed_handler(fault, address);
+  std::abort();
 }
 
 void platform_load_floating_point_setting(std::uint16_t control_word) {

@@ -18,7 +18,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cstring>
+#include <limits>
 
 #include "powers_of_ten.h"
 #include "program_frame.h"
@@ -46,14 +46,9 @@ constexpr int exponent_bias = 16383;
 constexpr int special_exponent = 0x7FFF;  // infinities and NaNs
 
 ExtendedBits bits_of(Extended v) {
-  unsigned char bytes[10];
-  std::memcpy(bytes, &v, sizeof bytes);
-  std::uint64_t significand;
-  std::memcpy(&significand, bytes, sizeof significand);
-  std::uint16_t sign_and_exponent;
-  std::memcpy(&sign_and_exponent, bytes + 8, sizeof sign_and_exponent);
-  return {(sign_and_exponent & 0x8000) != 0, sign_and_exponent & 0x7FFF,
-          significand};
+  const SoftExtended bits = bits_of_extended(v);
+  return {(bits.sign_and_exponent & 0x8000) != 0,
+          bits.sign_and_exponent & 0x7FFF, bits.significand};
 }
 
 // p with 2^p <= v < 2^(p+1), for finite v > 0.
@@ -72,6 +67,21 @@ std::int32_t decimal_exponent_estimate(int p) {
   return static_cast<std::int16_t>(product >> 16);
 }
 
+template <std::size_t count>
+constexpr std::array<Extended, count> extended_powers(
+    const std::array<PowerOfTen, count>& powers) {
+  std::array<Extended, count> values{};
+  for (std::size_t i = 0; i < count; ++i) {
+    values[i] = extended_of_constant(powers[i].significand, powers[i].exponent);
+  }
+  return values;
+}
+
+constexpr auto small_powers = extended_powers(powers_of_ten_small);
+constexpr auto medium_powers = extended_powers(powers_of_ten_medium);
+constexpr auto large_powers = extended_powers(powers_of_ten_large);
+constexpr Extended ten = small_powers[1];
+
 // One factor of each group scales by 10^k, the group's index taken from k.
 struct PowerGroup {
   const Extended* powers;
@@ -80,16 +90,16 @@ struct PowerGroup {
 };
 
 constexpr std::array<PowerGroup, 3> power_groups = {{
-    {powers_of_ten_small.data(), 1, 32},
-    {powers_of_ten_medium.data(), 32, 16},
-    {powers_of_ten_large.data(), 512, 10},
+    {small_powers.data(), 1, 32},
+    {medium_powers.data(), 32, 16},
+    {large_powers.data(), 512, 10},
 }};
 
 // v * 10^k for 0 <= k < 5120, rounded after each factor.
 Extended multiplied_by_power_of_ten(Extended v, std::int32_t k) {
   for (const auto& group : power_groups) {
     const std::int32_t index = k / group.step % group.count;
-    if (index != 0) v *= group.powers[index];
+    if (index != 0) v = extended_product(v, group.powers[index]);
   }
   return v;
 }
@@ -98,14 +108,9 @@ Extended multiplied_by_power_of_ten(Extended v, std::int32_t k) {
 Extended divided_by_power_of_ten(Extended v, std::int32_t k) {
   for (const auto& group : power_groups) {
     const std::int32_t index = k / group.step % group.count;
-    if (index != 0) v /= group.powers[index];
+    if (index != 0) v = extended_quotient(v, group.powers[index]);
   }
   return v;
-}
-
-// Makes the unit report here a fault still pending from computing v.
-void report_pending_fault(Extended v) {
-  asm volatile("fwait" : : "t"(v));
 }
 
 bool is_digit(char c) {
@@ -119,15 +124,16 @@ bool is_digit(char c) {
 std::size_t accumulate_digits(std::string_view token, std::size_t at,
                               Extended& m) {
   constexpr std::uint64_t exact_limit = 100'000'000'000'000'000;  // 10^17
-  if (m < exact_limit) {
-    auto n = static_cast<std::uint64_t>(m);
+  if (extended_less(m, extended_of_integer(exact_limit))) {
+    auto n = static_cast<std::uint64_t>(extended_rounded_integer(m));
     for (; at < token.size() && is_digit(token[at]) && n < exact_limit; ++at) {
       n = n * 10 + static_cast<std::uint64_t>(token[at] - '0');
     }
-    m = static_cast<Extended>(n);
+    m = extended_of_integer(n);
   }
   for (; at < token.size() && is_digit(token[at]); ++at) {
-    m = m * 10 + (token[at] - '0');
+    const auto digit = static_cast<std::uint64_t>(token[at] - '0');
+    m = extended_sum(extended_product(m, ten), extended_of_integer(digit));
   }
   return at;
 }
@@ -137,12 +143,14 @@ bool is_sign(std::string_view token, std::size_t at) {
 }
 
 Extended value_of(Extended m, std::int64_t q) {
-  if (q >= power_limit) return std::numeric_limits<Extended>::infinity();
-  if (q <= -power_limit) return 0;
+  if (q >= power_limit) {
+    return extended_of_double(std::numeric_limits<double>::infinity());
+  }
+  if (q <= -power_limit) return Extended{};
   const auto k = static_cast<std::int32_t>(q);
   if (k < 0) return divided_by_power_of_ten(m, -k);
   const Extended value = multiplied_by_power_of_ten(m, k);
-  report_pending_fault(value);
+  extended_settle(value);
   return value;
 }
 
@@ -156,12 +164,11 @@ constexpr std::array<std::uint64_t, 19> integer_powers_of_ten = [] {
   return powers;
 }();
 
-// M := v * 10^17 rounded to an integer, for 0 <= v < 16: the unit stores it
-// rounded by the control word, to nearest with ties to even.
+// M := v * 10^17 rounded to an integer, to nearest with ties to even, for
+// 0 <= v < 16.
 std::uint64_t scaled_integer(Extended v) {
-  std::int64_t m;
-  asm("fistpll %0" : "=m"(m) : "t"(v * 1e17L) : "st");
-  return static_cast<std::uint64_t>(m);
+  return static_cast<std::uint64_t>(
+      extended_rounded_integer(extended_product(v, small_powers[17])));
 }
 
 // Writes n as exactly count decimal digits, leading zeros included.
@@ -310,7 +317,7 @@ std::optional<Extended> parse_real(std::string_view token) {
     if (token.size() == 1) return std::nullopt;
     at = 1;
   }
-  Extended m = 0;
+  Extended m{};
   at = accumulate_digits(token, at, m);
   std::uint32_t fraction_digits = 0;
   if (at < token.size() && token[at] == '.') {
@@ -334,7 +341,7 @@ std::optional<Extended> parse_real(std::string_view token) {
   const Extended value =
       value_of(m, std::int64_t{static_cast<std::int32_t>(exponent)} -
                       std::int64_t{fraction_digits});
-  return negative ? -value : value;
+  return negative ? extended_negated(value) : value;
 }
 
 ScaledValue decimal_scale(Extended v) {
@@ -357,12 +364,12 @@ ShortString<255> real_text(Extended value, std::int32_t width,
   if (bits.biased_exponent == special_exponent) {
     return right_aligned(special_text(bits), width);
   }
-  const Extended v = bits.negative ? -value : value;
+  const Extended v = bits.negative ? extended_negated(value) : value;
   if (decimals < 0) {
     return scientific_text(scaled_decimally(v, bits), bits.negative, width);
   }
   ScaledValue scaled{0, v};
-  if (v >= 10) scaled = scaled_decimally(v, bits);
+  if (!extended_less(v, ten)) scaled = scaled_decimally(v, bits);
   if (scaled.exponent > max_fixed_exponent) {
     return scientific_text(scaled, bits.negative, width);
   }
@@ -381,11 +388,12 @@ void write_real(TextChannel& channel, Extended value, std::int32_t width,
 }
 
 bool double_overflows(Extended value) {
-  // The midpoint between the largest double and 2^1024 rounds up to 2^1024.
-  constexpr Extended limit = 0x1p1024L - 0x1p970L;
+  // The midpoint between the largest double and 2^1024, 2^1024 - 2^970,
+  // rounds up to 2^1024.
+  constexpr Extended limit = extended_of_constant(0xFFFFFFFFFFFFFC00, 960);
   const ExtendedBits bits = bits_of(value);
   if (bits.biased_exponent == special_exponent) return false;
-  return (bits.negative ? -value : value) >= limit;
+  return !extended_less(bits.negative ? extended_negated(value) : value, limit);
 }
 
 double store_double(Extended value) {
@@ -394,5 +402,5 @@ double store_double(Extended value) {
                    reinterpret_cast<CodeAddress>(__builtin_extract_return_addr(
                        __builtin_return_address(0))));
   }
-  return static_cast<double>(value);
+  return double_of_extended(value);
 }

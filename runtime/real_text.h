@@ -9,19 +9,14 @@
 #pragma once
 
 #include <cstdint>
-#include <limits>
 #include <optional>
 #include <string_view>
 
+// The build chooses the extended format's back end: the x87 unit, or the
+// format in software on CPUs without it. Both give the same bits.
+#include "extended.h"
 #include "short_string.h"
 #include "text_channel.h"
-
-static_assert(sizeof(long double) >= 10 &&
-                  std::numeric_limits<long double>::digits == 64 &&
-                  std::numeric_limits<long double>::max_exponent == 16384,
-              "the real-number text needs the 80-bit extended format");
-
-using Extended = long double;
 
 // The value of a real token, or nothing when the token does not convert. A
 // value beyond the extended range is a floating-point overflow fault,

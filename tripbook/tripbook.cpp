@@ -122,7 +122,8 @@ void write_moment(const TripMoment& moment, const ShortString<45>& stamp) {
 }
 
 void write_amount(double amount) {
-  write_real(standard_output, amount, amount_width, amount_decimals);
+  write_real(standard_output, extended_of_double(amount), amount_width,
+             amount_decimals);
 }
 
 }  // namespace

@@ -118,7 +118,8 @@ std::uint64_t strtol_read_integer(const ConversionInputs& inputs) {
 std::uint64_t our_parse_real(const ConversionInputs& inputs) {
   std::uint64_t sum = 0;
   for (const auto& token : inputs.real_tokens) {
-    sum += static_cast<std::uint64_t>(parse_real(token).value_or(0) != 0);
+    const Extended value = parse_real(token).value_or(Extended{});
+    sum += static_cast<std::uint64_t>(bits_of_extended(value).significand != 0);
   }
   return sum;
 }
@@ -143,7 +144,7 @@ std::uint64_t our_real_text(const ConversionInputs& inputs) {
 std::uint64_t snprintf_real_text(const ConversionInputs& inputs) {
   std::uint64_t sum = 0;
   char text[256];
-  for (const auto value : inputs.real_values) {
+  for (const auto value : inputs.library_values) {
     sum += static_cast<std::uint64_t>(std::snprintf(
         text, sizeof text, "%*.*Lf", real_width, real_decimals, value));
   }
@@ -184,7 +185,9 @@ ConversionInputs make_conversion_inputs() {
   add_integer_blocks(inputs, random);
   for (std::size_t i = 0; i < conversion_item_count; ++i) {
     inputs.real_tokens.push_back(random_real_token(random));
-    inputs.real_values.push_back(*parse_real(inputs.real_tokens.back()));
+    const std::string& token = inputs.real_tokens.back();
+    inputs.real_values.push_back(*parse_real(token));
+    inputs.library_values.push_back(std::strtold(token.c_str(), nullptr));
   }
   for (std::size_t i = 0; i < conversion_item_count; ++i) {
     inputs.integer_values.push_back(random_integer(random));

@@ -23,6 +23,7 @@ struct ConversionInputs {
   std::vector<IntegerBlock> integer_blocks;
   std::vector<std::string> real_tokens;
   std::vector<Extended> real_values;
+  std::vector<long double> library_values;  // the same, for the C library
   std::vector<std::int32_t> integer_values;
 };
 

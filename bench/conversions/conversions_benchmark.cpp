@@ -8,6 +8,7 @@
 // another), from which the ratios are read back.
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
@@ -82,7 +83,10 @@ int main(int argc, char** argv) {
   // Repetitions of all the benchmarks in a random order, so that a slow
   // stretch of the machine does not fall on one side of a pair.
   std::string interleaving = "--benchmark_enable_random_interleaving=true";
-  std::string out = "--benchmark_out=conversions_benchmark.json";
+  // One JSON file for each build of the runtime: the program's own name.
+  std::string out =
+      "--benchmark_out=" + std::filesystem::path(argv[0]).filename().string() +
+      ".json";
   arguments.insert(arguments.end(), {repetitions.data(), aggregates.data(),
                                      interleaving.data(), out.data()});
   arguments.insert(arguments.end(), argv + 1, argv + argc);

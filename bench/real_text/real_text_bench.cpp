@@ -38,7 +38,8 @@ Sample tripbook_sample() {
                   static_cast<unsigned long long>(whole),
                   static_cast<unsigned long long>(fraction));
     sample.tokens.emplace_back(token);
-    sample.values.push_back(store_double(*parse_real(token)));
+    sample.values.push_back(
+        extended_of_double(store_double(*parse_real(token))));
   }
   return sample;
 }

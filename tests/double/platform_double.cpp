@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 
 PlatformDouble platform_double;
@@ -398,6 +399,12 @@ void platform_exit(std::int32_t code) {
 void platform_install_fault_handler(FaultHandler handler) {
   record(PlatformCall::install_fault_handler);
   state.fault_handler = handler;
+}
+
+void platform_raise_fault(Fault fault, CodeAddress address) {
+  record(PlatformCall::raise_fault);
+  if (state.fault_handler != nullptr) state.fault_handler(fault, address);
+  std::abort();
 }
 
 void platform_load_floating_point_setting(std::uint16_t control_word) {

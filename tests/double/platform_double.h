@@ -61,6 +61,7 @@ enum class PlatformCall {
   load_address,
   exit,
   install_fault_handler,
+  raise_fault,
   load_floating_point_setting,
 };
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <limits>
 
 namespace {
@@ -300,19 +299,18 @@ Dyadic nearest_extended_power_of_ten(int n) {
       .value;
 }
 
-Dyadic dyadic_of(long double v) {
-  unsigned char bytes[10];
-  std::memcpy(bytes, &v, sizeof bytes);
+Dyadic dyadic_of(Extended v) {
+  const SoftExtended bits = bits_of_extended(v);
   Dyadic d;
-  std::memcpy(&d.significand, bytes, 8);
-  const int sign_and_exponent = bytes[8] | bytes[9] << 8;
+  d.significand = bits.significand;
+  const int sign_and_exponent = bits.sign_and_exponent;
   d.negative = (sign_and_exponent & 0x8000) != 0;
   const int biased = sign_and_exponent & 0x7FFF;
   d.exponent = (biased == 0 ? 1 : biased) - 16383 - 63;
   return d;
 }
 
-long double extended_of(const Dyadic& d) {
+Extended extended_of(const Dyadic& d) {
   std::uint64_t significand = d.significand;
   std::int32_t exponent = d.exponent;
   while (significand != 0 && (significand >> 63) == 0 &&
@@ -322,13 +320,9 @@ long double extended_of(const Dyadic& d) {
   }
   const bool normal = (significand >> 63) != 0;
   const int biased = normal ? exponent + 63 + 16383 : 0;
-  unsigned char bytes[sizeof(long double)] = {};
-  std::memcpy(bytes, &significand, 8);
-  bytes[8] = static_cast<unsigned char>(biased);
-  bytes[9] = static_cast<unsigned char>(biased >> 8 | (d.negative ? 0x80 : 0));
-  long double v;
-  std::memcpy(&v, bytes, sizeof v);
-  return v;
+  return extended_of_bits(
+      {significand,
+       static_cast<std::uint16_t>(biased | (d.negative ? 0x8000 : 0))});
 }
 
 ModelScaled model_decimal_scale(const Dyadic& start) {
@@ -348,13 +342,11 @@ ModelDigits model_decimal_digits(const Dyadic& v, std::int32_t count) {
   return model_digits_of_integer(model_scaled_integer(v), count);
 }
 
-std::string model_real_text(long double value, std::int32_t width,
+std::string model_real_text(Extended value, std::int32_t width,
                             std::int32_t decimals) {
   width = std::min(width, 255);
   Dyadic v = dyadic_of(value);
-  unsigned char bytes[10];
-  std::memcpy(bytes, &value, sizeof bytes);
-  if (((bytes[8] | bytes[9] << 8) & 0x7FFF) == 0x7FFF) {
+  if ((bits_of_extended(value).sign_and_exponent & 0x7FFF) == 0x7FFF) {
     if (v.significand != 1ULL << 63) return padded("Nan", width);
     return padded(v.negative ? "-Inf" : "+Inf", width);
   }
@@ -440,9 +432,11 @@ std::string model_driver_line(std::string_view token, std::int32_t width,
   if (!read.valid) return "INVALID";
   if (read.overflow) return "OVERFLOW";
   if (read.infinite) {
-    const long double infinity = std::numeric_limits<long double>::infinity();
-    return model_real_text(read.value.negative ? -infinity : infinity, width,
-                           decimals);
+    const Extended infinity =
+        extended_of_double(std::numeric_limits<double>::infinity());
+    return model_real_text(
+        read.value.negative ? extended_negated(infinity) : infinity, width,
+        decimals);
   }
   const Rounded stored =
       rounded_quotient(natural_of(read.value.significand), one,

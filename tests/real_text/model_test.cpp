@@ -3,7 +3,8 @@
 // decimals, and the value of tokens.
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <bit>
+#include <limits>
 #include <random>
 #include <string>
 
@@ -28,7 +29,10 @@ struct ExactModel : testing::Test {
 };
 
 bool same_bits(Extended a, Extended b) {
-  return std::memcmp(&a, &b, 10) == 0;
+  const SoftExtended x = bits_of_extended(a);
+  const SoftExtended y = bits_of_extended(b);
+  return x.significand == y.significand &&
+         x.sign_and_exponent == y.sign_and_exponent;
 }
 
 std::string bits_text(Extended v) {
@@ -39,17 +43,12 @@ std::string bits_text(Extended v) {
 
 Extended extended_from_bits(std::uint16_t sign_and_exponent,
                             std::uint64_t significand) {
-  unsigned char bytes[sizeof(Extended)] = {};
-  std::memcpy(bytes, &significand, 8);
-  std::memcpy(bytes + 8, &sign_and_exponent, 2);
-  Extended v;
-  std::memcpy(&v, bytes, sizeof v);
-  return v;
+  return extended_of_bits({significand, sign_and_exponent});
 }
 
 TEST_F(ExactModel, PowersOfTenAreTheNearestExtendedValues) {
   struct Table {
-    const Extended* powers;
+    const PowerOfTen* powers;
     int count;
     int step;
   };
@@ -59,9 +58,9 @@ TEST_F(ExactModel, PowersOfTenAreTheNearestExtendedValues) {
   for (const auto& table : tables) {
     for (int i = 0; i < table.count; ++i) {
       const int n = i * table.step;
-      EXPECT_TRUE(same_bits(table.powers[i],
-                            extended_of(nearest_extended_power_of_ten(n))))
-          << "10^" << n << ": " << bits_text(table.powers[i]);
+      const Dyadic nearest = nearest_extended_power_of_ten(n);
+      EXPECT_EQ(table.powers[i].significand, nearest.significand) << "10^" << n;
+      EXPECT_EQ(table.powers[i].exponent, nearest.exponent) << "10^" << n;
     }
   }
 }
@@ -99,18 +98,16 @@ Extended some_value(ExactModel& test, int kind) {
     case 0: {  // a distance or a price with two or three decimals
       std::string token = std::to_string(test.below(10000000));
       token.append("e-").append(std::to_string(2 + test.below(2)));
-      return store_double(*parse_real(token));
+      return extended_of_double(store_double(*parse_real(token)));
     }
     case 1: {  // halfway between two hundredths, as a double
       const std::string token = std::to_string(test.below(100000)) + "5e-3";
-      return store_double(*parse_real(token));
+      return extended_of_double(store_double(*parse_real(token)));
     }
     case 2: {  // any finite double
       std::uint64_t bits = test.random();
       if ((bits >> 52 & 0x7FF) == 0x7FF) bits &= ~(1ULL << 62);
-      double d;
-      std::memcpy(&d, &bits, sizeof d);
-      return d;
+      return extended_of_double(std::bit_cast<double>(bits));
     }
     case 3: {  // any normal extended value
       const auto sign = static_cast<std::uint16_t>(test.random() & 0x8000);
@@ -125,12 +122,12 @@ Extended some_value(ExactModel& test, int kind) {
     case 5: {  // a power of ten as a double
       const std::string token =
           "1e" + std::to_string(static_cast<int>(test.below(632)) - 323);
-      return store_double(*parse_real(token));
+      return extended_of_double(store_double(*parse_real(token)));
     }
     default: {  // a whole number of up to 21 digits
       std::string token = std::to_string(test.random() % 1000000000000ULL);
       token.append(std::to_string(test.below(1000000000)));
-      return store_double(*parse_real(token));
+      return extended_of_double(store_double(*parse_real(token)));
     }
   }
 }
@@ -180,7 +177,7 @@ TEST_F(ExactModel, ScalingAndDigitsAgree) {
   for (int kind = 2; kind < 5; ++kind) {
     for (int i = 0; i < 4000; ++i) {
       Extended value = some_value(*this, kind);
-      if (value < 0) value = -value;
+      if (dyadic_of(value).negative) value = extended_negated(value);
       const ScaledValue scaled = decimal_scale(value);
       const ModelScaled model = model_decimal_scale(dyadic_of(value));
       ASSERT_EQ(scaled.exponent, model.exponent) << bits_text(value);
@@ -235,10 +232,12 @@ TEST_F(ExactModel, ReadValuesAgreeBitForBit) {
     const auto value = parse_real(token);
     ASSERT_EQ(value.has_value(), model.valid) << token;
     if (!value) continue;
-    const Extended infinity = std::numeric_limits<Extended>::infinity();
+    const Extended infinity =
+        extended_of_double(std::numeric_limits<double>::infinity());
     const Extended expected =
-        model.infinite ? (model.value.negative ? -infinity : infinity)
-                       : extended_of(model.value);
+        model.infinite
+            ? (model.value.negative ? extended_negated(infinity) : infinity)
+            : extended_of(model.value);
     ASSERT_TRUE(same_bits(*value, expected))
         << token << ": " << bits_text(*value) << ", model "
         << bits_text(expected);

@@ -26,7 +26,7 @@ std::string text(Extended v, std::int32_t width, std::int32_t decimals) {
 
 // A token as tripbook reads it: parsed, then stored as a double.
 Extended read_as_double(const char* token) {
-  return store_double(*parse_real(token));
+  return extended_of_double(store_double(*parse_real(token)));
 }
 
 struct WrittenCase {
@@ -74,22 +74,15 @@ TEST_F(RealText, WritesTheEdgeCases) {
   }
 }
 
-// The conversions below run with overflow, division by zero and invalid
-// operation unmasked, as in the programs.
-TEST_F(RealText, RunsUnderTheProgramsSetting) {
-  std::uint16_t control_word;
-  asm volatile("fnstcw %0" : "=m"(control_word));
-  constexpr std::uint16_t masks_precision_rounding = 0x0F3F;
-  EXPECT_EQ(control_word & masks_precision_rounding,
-            floating_point_control_word & masks_precision_rounding);
-}
-
 TEST_F(RealText, WritesInfinitiesAndNan) {
-  const Extended infinity = std::numeric_limits<Extended>::infinity();
+  const Extended infinity =
+      extended_of_double(std::numeric_limits<double>::infinity());
+  const Extended nan =
+      extended_of_double(std::numeric_limits<double>::quiet_NaN());
   EXPECT_EQ(text(infinity, 4, 2), "+Inf");
-  EXPECT_EQ(text(-infinity, 6, 2), "  -Inf");
-  EXPECT_EQ(text(std::numeric_limits<Extended>::quiet_NaN(), 5, -1), "  Nan");
-  EXPECT_EQ(text(std::numeric_limits<Extended>::quiet_NaN(), 0, 2), "Nan");
+  EXPECT_EQ(text(extended_negated(infinity), 6, 2), "  -Inf");
+  EXPECT_EQ(text(nan, 5, -1), "  Nan");
+  EXPECT_EQ(text(nan, 0, 2), "Nan");
 }
 struct ReadCase {
   const char* token;

@@ -5,12 +5,14 @@
 
 #include "integer_text.h"
 #include "program_frame.h"
+#include "real_text.h"
 #include "text_channel.h"
 
 namespace {
 
 volatile int zero = 0;
-volatile long double huge_value = 1e4000L;
+// 2^16383, the largest power of two of the extended format.
+Extended huge_value = extended_of_constant(std::uint64_t{1} << 63, 16320);
 int* volatile nowhere = nullptr;
 
 [[gnu::noinline]] int recurse(int depth) {
@@ -33,9 +35,11 @@ cause_division_by_zero() {
 [[gnu::noinline]] void cause_stack_overflow() {
   zero = recurse(0);
 }
+// In the format of the runtime's real numbers, on the x87 unit or in
+// software.
 [[gnu::noinline]] void cause_float_overflow() {
-  huge_value = huge_value * huge_value;
-  huge_value = huge_value + 1;
+  huge_value = extended_product(huge_value, huge_value);
+  extended_settle(huge_value);
 }
 
 struct FaultCause {

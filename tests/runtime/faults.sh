@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Each processor fault ends a console program with its run-time error line,
 # after the output still buffered, and with the number as its exit code; the
-# location shown lies in the function that faulted.
+# location shown lies in the function that faulted. A CPU whose integer
+# division by zero gives 0 instead of faulting (64-bit ARM) is run with
+# NO_DIVIDE_FAULT=1, and that fault is left out.
 #
 #   faults.sh [EMULATOR...] FAULT_PROBE
 set -uo pipefail
@@ -30,7 +32,7 @@ still buffered(Runtime error $number at ([0-9A-F]{8}))$"
 }
 
 check access 216 yes "$@"
-check divide 200 yes "$@"
+[ "${NO_DIVIDE_FAULT-}" = 1 ] || check divide 200 yes "$@"
 check float 205 yes "$@"
 check stack 202 no "$@"
 exit $((failures > 0))

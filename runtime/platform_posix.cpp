@@ -19,6 +19,10 @@
 
 #include "platform.h"
 
+#if defined(__x86_64__) || defined(__i386__)
+#include "x87_unit.h"
+#endif
+
 extern "C" const char __ehdr_start[];  // the start of the program's image
 
 namespace {
@@ -393,7 +397,7 @@ void platform_raise_fault(Fault fault, CodeAddress address) {
 
 #if defined(__x86_64__) || defined(__i386__)
 void platform_load_floating_point_setting(std::uint16_t control_word) {
-  asm volatile("fninit\n\tfldcw %0" : : "m"(control_word));
+  load_x87_control_word(control_word);
 }
 #else
 void platform_load_floating_point_setting(std::uint16_t) {

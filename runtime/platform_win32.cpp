@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "platform.h"
+#include "x87_unit.h"
 
 namespace {
 
@@ -265,5 +266,5 @@ void platform_raise_fault(Fault fault, CodeAddress address) {
 }
 
 void platform_load_floating_point_setting(std::uint16_t control_word) {
-  asm volatile("fninit\n\tfldcw %0" : : "m"(control_word));
+  load_x87_control_word(control_word);
 }

@@ -181,6 +181,13 @@ void closing_pause() {
   check_io();
 }
 
+double store_double(Extended value) {
+  if (double_overflows(value)) {
+    run_time_error(error_kind::float_overflow, return_address());
+  }
+  return double_of_extended(value);
+}
+
 void write_prompt(std::string_view text) {
   write_text(standard_output, text);
   end_write_statement(standard_output);

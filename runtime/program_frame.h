@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "platform.h"
+#include "real_text.h"
 
 // Set by the console programs as their very first action; decides where a
 // run-time error message goes.
@@ -58,6 +59,11 @@ void closing_pause();
 // Ends the program with a run-time error when an operation has failed; the
 // location reported is the point just after the check.
 [[gnu::noinline]] void check_io();
+
+// Stores a read value into a 64-bit double. A finite value beyond its range
+// ends the program at once with run-time error 205, as the overflow fault
+// does; the location is the point just after the call.
+[[gnu::noinline]] double store_double(Extended value);
 
 // The statements of a dialogue on the standard channels, each ending with
 // its check_io: a prompt, after which the program waits on the same line;

@@ -21,11 +21,9 @@
 #include <limits>
 
 #include "powers_of_ten.h"
-#include "program_frame.h"
 
 namespace {
 
-constexpr std::int32_t float_overflow_kind = 8;  // run-time error 205
 // 10^5120 lies beyond the extended range, 10^-5120 below its denormals.
 constexpr std::int32_t power_limit = 5120;
 constexpr std::int32_t max_width = 255;
@@ -377,16 +375,6 @@ ShortString<255> real_text(Extended value, std::int32_t width,
                     width);
 }
 
-Extended read_real(TextChannel& channel) {
-  constexpr std::size_t token_limit = 64;
-  return read_number<token_limit>(channel, parse_real);
-}
-
-void write_real(TextChannel& channel, Extended value, std::int32_t width,
-                std::int32_t decimals) {
-  write_text(channel, text_of(real_text(value, width, decimals)));
-}
-
 bool double_overflows(Extended value) {
   // The midpoint between the largest double and 2^1024, 2^1024 - 2^970,
   // rounds up to 2^1024.
@@ -394,13 +382,4 @@ bool double_overflows(Extended value) {
   const ExtendedBits bits = bits_of(value);
   if (bits.biased_exponent == special_exponent) return false;
   return !extended_less(bits.negative ? extended_negated(value) : value, limit);
-}
-
-double store_double(Extended value) {
-  if (double_overflows(value)) {
-    run_time_error(float_overflow_kind,
-                   reinterpret_cast<CodeAddress>(__builtin_extract_return_addr(
-                       __builtin_return_address(0))));
-  }
-  return double_of_extended(value);
 }

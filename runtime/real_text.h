@@ -1,6 +1,7 @@
 // Real numbers as text: reading a real token and writing a value with a width
 // and a number of decimals, in the 80-bit extended format. The conversions
-// are pure; read_real and write_real put them on the text channels.
+// are pure: the text channels' read_real and write_real put them on a
+// channel, and the program frame's store_double keeps a value in a double.
 //
 // Every step is an operation of the x87 unit under the program's setting
 // (rounding to nearest, 64-bit significand), rounded where it happens. No
@@ -16,7 +17,6 @@
 // format in software on CPUs without it. Both give the same bits.
 #include "extended.h"
 #include "short_string.h"
-#include "text_channel.h"
 
 // The value of a real token, or nothing when the token does not convert. A
 // value beyond the extended range is a floating-point overflow fault,
@@ -46,16 +46,5 @@ struct DecimalDigits {
 // 0 <= v < 16, rounded at the last of them.
 DecimalDigits decimal_digits(Extended v, std::int32_t count);
 
-// A real token of at most 64 bytes; code 106 when it does not convert, and
-// 0.0 with no code at the end of input.
-Extended read_real(TextChannel& channel);
-void write_real(TextChannel& channel, Extended value, std::int32_t width,
-                std::int32_t decimals);
-
 // Whether a value is finite but rounds beyond a 64-bit double's range.
 bool double_overflows(Extended value);
-
-// Stores a read value into a 64-bit double. A finite value beyond its range
-// ends the program at once with run-time error 205, as the overflow fault
-// does.
-double store_double(Extended value);

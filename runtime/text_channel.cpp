@@ -352,6 +352,11 @@ std::int32_t read_integer(TextChannel& channel) {
   return read_number<token_limit>(channel, parse_integer);
 }
 
+Extended read_real(TextChannel& channel) {
+  constexpr std::size_t token_limit = 64;
+  return read_number<token_limit>(channel, parse_real);
+}
+
 std::size_t read_line_piece(TextChannel& channel, char* text, std::size_t max) {
   return take_line_piece(channel, max,
                          [&](const std::uint8_t* bytes, std::size_t count) {
@@ -419,6 +424,11 @@ void write_char(TextChannel& channel, char c) {
 
 void write_integer(TextChannel& channel, std::int32_t value) {
   write_text(channel, text_of(integer_text(value, 0)));
+}
+
+void write_real(TextChannel& channel, Extended value, std::int32_t width,
+                std::int32_t decimals) {
+  write_text(channel, text_of(real_text(value, width, decimals)));
 }
 
 void write_line_end(TextChannel& channel) {

@@ -19,6 +19,7 @@
 #include <type_traits>
 
 #include "platform.h"
+#include "real_text.h"
 #include "short_string.h"
 
 enum class ChannelMode { not_bound, closed, reading, writing };
@@ -84,6 +85,9 @@ void flush_folder(TextChannel& channel);
 bool at_end(TextChannel& channel);
 
 std::int32_t read_integer(TextChannel& channel);
+// A real token of at most 64 bytes; code 106 when it does not convert, and
+// 0.0 with no code at the end of input.
+Extended read_real(TextChannel& channel);
 
 // The bytes of the current line up to its line end, at most N of them; a lone
 // CR is dropped, and the line end and a byte 26 stay unread.
@@ -130,6 +134,10 @@ Value read_number(TextChannel& channel, Parse parse) {
 void write_text(TextChannel& channel, std::string_view text);
 void write_char(TextChannel& channel, char c);
 void write_integer(TextChannel& channel, std::int32_t value);
+// The value in fixed notation with the decimals, or scientific notation for
+// negative decimals and large values, in a field of the width.
+void write_real(TextChannel& channel, Extended value, std::int32_t width,
+                std::int32_t decimals);
 void write_line_end(TextChannel& channel);
 void end_write_statement(TextChannel& channel);
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "real_text.h"
+#include "text_channel.h"
 
 // Integer tokens are laid out in blocks of the channel's size, padded with
 // blanks, so a block handed to the channel holds whole tokens only.

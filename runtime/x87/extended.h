@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "soft_extended.h"
+#include "x87_unit.h"
 
 static_assert(sizeof(long double) >= 10 &&
                   std::numeric_limits<long double>::digits == 64 &&
@@ -70,9 +71,7 @@ inline void extended_settle(Extended v) {
 
 // Stored by the unit, rounded by its setting: to nearest, ties to even.
 inline std::int64_t extended_rounded_integer(Extended v) {
-  std::int64_t n;
-  asm("fistpll %0" : "=m"(n) : "t"(v) : "st");
-  return n;
+  return x87_rounded_integer(v);
 }
 
 inline bool extended_less(Extended a, Extended b) {

@@ -12,14 +12,7 @@ namespace {
 constexpr PlatformHandle input_handle = 1;
 constexpr PlatformHandle output_handle = 2;
 
-// The Windows error numbers the double answers with.
-constexpr std::int32_t file_not_found = 2;
-constexpr std::int32_t access_denied = 5;
-constexpr std::int32_t invalid_handle = 6;
-constexpr std::int32_t no_more_files = 18;
-constexpr std::int32_t sharing_violation = 32;
-constexpr std::int32_t file_exists = 80;
-constexpr std::int32_t already_exists = 183;
+using namespace io_code;
 
 PlatformDouble& state = platform_double;
 
@@ -100,6 +93,12 @@ bool wildcard_matches(const char* pattern, const char* name) {
       *pattern == '?' || std::tolower(static_cast<unsigned char>(*pattern)) ==
                              std::tolower(static_cast<unsigned char>(*name));
   return same && wildcard_matches(pattern + 1, name + 1);
+}
+
+// The folder is flat: a name with a folder part names a missing folder.
+std::int32_t missing_code(const std::string& name) {
+  return name.find_first_of("/\\") == std::string::npos ? file_not_found
+                                                        : path_not_found;
 }
 
 OpenSearch* open_search(PlatformHandle handle) {
@@ -197,7 +196,7 @@ HandleResult platform_open_for_reading(const std::string& name) {
     return {0, code};
   }
   const DoubleFile* file = file_named(name);
-  if (file == nullptr) return {0, file_not_found};
+  if (file == nullptr) return {0, missing_code(name)};
   if (file->attributes & file_attribute::directory) return {0, access_denied};
   if (held_open(name, true)) return {0, sharing_violation};
   const auto handle = state.next_handle++;

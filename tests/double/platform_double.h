@@ -12,7 +12,8 @@
 //   - a file open for reading may be opened for reading again but not
 //     created, deleted or renamed (32, sharing violation); a file open for
 //     writing may not be opened, created, deleted or renamed at all (32);
-//   - open of a missing file: 2; create_new of an existing file: 80; create
+//   - open of a missing file: 2 (3 for a name with a folder part, as the
+//     folder is flat); create_new of an existing file: 80; create
 //     or delete of a read-only file: 5; rename onto an existing name: 183;
 //   - a file's bytes reach the disk only when it is flushed, but every
 //     change of a folder (a name created, emptied, deleted or renamed) is on

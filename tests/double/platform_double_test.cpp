@@ -1,4 +1,6 @@
-// The in-memory platform itself: files, the folder search, injected failures.
+// What only the in-memory platform has: a search that lists a renamed file
+// again, injected failures, the exit that throws. The codes and file rules
+// it shares with every layer are the platform contract's (tests/platform).
 #include "platform_double.h"
 
 #include <gtest/gtest.h>
@@ -38,23 +40,6 @@ TEST_F(PlatformDoubleTest, StandardOutputWritesRecordedBySize) {
   EXPECT_EQ(platform_double.output, std::string(300, 'y'));
   EXPECT_EQ(platform_double.output_writes,
             (std::vector<std::uint32_t>{128, 128, 44}));
-}
-
-TEST_F(PlatformDoubleTest, FileRulesOfThePlatform) {
-  put_file("held.txt", "abc");
-  put_file("locked.txt", "abc", file_attribute::read_only);
-  const auto reading = platform_open_for_reading("held.txt");
-  ASSERT_EQ(reading.error, 0);
-  EXPECT_EQ(platform_open_for_reading("missing.txt").error, 2);
-  EXPECT_EQ(platform_delete("held.txt"), 32);
-  EXPECT_EQ(platform_delete("locked.txt"), 5);
-  EXPECT_EQ(platform_rename("locked.txt", "held.txt"), 183);
-  EXPECT_EQ(
-      platform_create_for_writing("held.txt", CreateMode::create_new).error,
-      80);
-  EXPECT_EQ(platform_close(reading.handle), 0);
-  EXPECT_EQ(platform_delete("held.txt"), 0);
-  EXPECT_EQ(folder_names(), std::vector<std::string>{"locked.txt"});
 }
 
 TEST_F(PlatformDoubleTest, SearchFiltersAndListsARenamedFileAgain) {

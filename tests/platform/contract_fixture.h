@@ -1,0 +1,24 @@
+// What the platform contract needs that the platform interface itself does
+// not offer: a fresh current folder, and entries with the attributes the
+// folder search filters by. One file for each platform the contract is
+// linked against.
+#pragma once
+
+#include <string>
+
+// Whether the layer under test is the POSIX one, whose answers differ from
+// the system's own platform in the rows that say why.
+extern const bool platform_is_posix;
+
+// Makes an empty folder of the test's own the current folder.
+void enter_fresh_folder();
+// Goes back to the folder the test started in and removes the fresh one.
+void leave_fresh_folder();
+
+void make_read_only(const std::string& name);
+// A hidden file made from the name (on POSIX it begins with "."); gives the
+// name it has.
+std::string make_hidden_file(const std::string& name);
+void make_folder(const std::string& name);
+// An entry the search takes for a system file: on POSIX a symbolic link.
+void make_system_entry(const std::string& name);

@@ -1,0 +1,47 @@
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "contract_fixture.h"
+
+const bool platform_is_posix = true;
+
+namespace {
+
+std::filesystem::path start_folder;
+std::filesystem::path fresh_folder;
+
+}  // namespace
+
+void enter_fresh_folder() {
+  start_folder = std::filesystem::current_path();
+  std::string pattern =
+      (std::filesystem::temp_directory_path() / "contract_XXXXXX").string();
+  fresh_folder = mkdtemp(pattern.data());
+  std::filesystem::current_path(fresh_folder);
+}
+
+void leave_fresh_folder() {
+  std::filesystem::current_path(start_folder);
+  std::filesystem::remove_all(fresh_folder);
+}
+
+void make_read_only(const std::string& name) {
+  chmod(name.c_str(), 0444);
+}
+
+std::string make_hidden_file(const std::string& name) {
+  const std::string hidden = "." + name;
+  std::filesystem::rename(name, hidden);
+  return hidden;
+}
+
+void make_system_entry(const std::string& name) {
+  std::filesystem::create_symlink("there", name);
+}
+
+void make_folder(const std::string& name) {
+  std::filesystem::create_directory(name);
+}

@@ -1,0 +1,53 @@
+#include <windows.h>
+
+#include <filesystem>
+#include <string>
+
+#include "contract_fixture.h"
+
+const bool platform_is_posix = false;
+
+namespace {
+
+std::filesystem::path start_folder;
+std::filesystem::path fresh_folder;
+
+}  // namespace
+
+void enter_fresh_folder() {
+  start_folder = std::filesystem::current_path();
+  fresh_folder = std::filesystem::temp_directory_path() /
+                 ("contract_" + std::to_string(GetCurrentProcessId()));
+  std::filesystem::remove_all(fresh_folder);
+  std::filesystem::create_directories(fresh_folder);
+  std::filesystem::current_path(fresh_folder);
+}
+
+// Read-only entries cannot be removed until they are normal again.
+void leave_fresh_folder() {
+  std::filesystem::current_path(start_folder);
+  for (const auto& entry :
+       std::filesystem::recursive_directory_iterator(fresh_folder)) {
+    SetFileAttributesA(entry.path().string().c_str(), FILE_ATTRIBUTE_NORMAL);
+  }
+  std::filesystem::remove_all(fresh_folder);
+}
+
+void make_read_only(const std::string& name) {
+  SetFileAttributesA(name.c_str(), FILE_ATTRIBUTE_READONLY);
+}
+
+std::string make_hidden_file(const std::string& name) {
+  SetFileAttributesA(name.c_str(), FILE_ATTRIBUTE_HIDDEN);
+  return name;
+}
+
+void make_system_entry(const std::string& name) {
+  const HANDLE file = CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr,
+                                  CREATE_NEW, FILE_ATTRIBUTE_SYSTEM, nullptr);
+  CloseHandle(file);
+}
+
+void make_folder(const std::string& name) {
+  CreateDirectoryA(name.c_str(), nullptr);
+}

@@ -18,13 +18,10 @@ struct TextChannelTest : testing::Test {
   TextChannel channel;
 
   void SetUp() override {
-    folder =
-        fs::temp_directory_path() /
-        ("text_channel_test_" +
-         std::string(
-             testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(folder);
-    fs::create_directories(folder);
+    folder = make_scratch_folder(
+        "text_channel_test_" +
+        std::string(
+            testing::UnitTest::GetInstance()->current_test_info()->name()));
     take_io_code();
   }
   // An open file cannot be deleted on Windows, so the channel is closed

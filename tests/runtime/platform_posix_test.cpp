@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 
 #include "platform.h"
@@ -163,6 +164,42 @@ TEST_F(PlatformPosixTest, FolderSearchesGiveTheirHandlesBack) {
   EXPECT_EQ(search.handle, 0);
   EXPECT_EQ(open_descriptors(), before);
   fs::current_path(previous);
+}
+
+// Hidden: a name that begins with "."; system: neither a regular file nor a
+// folder; read-only: no write permission for the owner.
+TEST_F(PlatformPosixTest, FolderSearchReportsTheAttributes) {
+  write_file_bytes(path("plain.dpr"), "");
+  write_file_bytes(path("kept.dpr"), "");
+  fs::permissions(path("kept.dpr"), fs::perms::owner_read);
+  write_file_bytes(path(".hidden.dpr"), "");
+  fs::create_directory(path("folder.dpr"));
+  fs::create_symlink("plain.dpr", path("link.dpr"));
+  const auto previous = fs::current_path();
+  fs::current_path(folder);
+
+  constexpr std::uint32_t every_attribute = file_attribute::hidden |
+                                            file_attribute::system |
+                                            file_attribute::directory;
+  std::map<std::string, std::uint32_t> found;
+  FolderSearch search{};
+  FolderEntry entry{};
+  for (auto status =
+           platform_find_first("*.dpr", every_attribute, search, entry);
+       status == 0; status = platform_find_next(search, entry)) {
+    found[entry.name] = entry.attributes;
+  }
+  platform_find_close(search);
+  fs::current_path(previous);
+
+  const std::map<std::string, std::uint32_t> expected = {
+      {"plain.dpr", file_attribute::archive},
+      {"kept.dpr", file_attribute::archive | file_attribute::read_only},
+      {".hidden.dpr", file_attribute::archive | file_attribute::hidden},
+      {"folder.dpr", file_attribute::directory},
+      {"link.dpr", file_attribute::system},
+  };
+  EXPECT_EQ(found, expected);
 }
 
 }  // namespace

@@ -271,6 +271,8 @@ TEST_F(TextChannelTest, MisuseOfAChannelStoresTheRuntimeCodes) {
   TextChannel unbound;
   open_for_reading(unbound);
   EXPECT_EQ(take_io_code(), 102);
+  open_for_writing(unbound);
+  EXPECT_EQ(take_io_code(), 102);
   delete_file(unbound);
   EXPECT_EQ(take_io_code(), 102);
 

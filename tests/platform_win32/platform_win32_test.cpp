@@ -19,13 +19,10 @@ struct PlatformWin32Test : testing::Test {
   fs::path folder;
 
   void SetUp() override {
-    folder =
-        fs::temp_directory_path() /
-        ("platform_win32_test_" +
-         std::string(
-             testing::UnitTest::GetInstance()->current_test_info()->name()));
-    remove_folder();
-    fs::create_directories(folder);
+    folder = make_scratch_folder(
+        "platform_win32_test_" +
+        std::string(
+            testing::UnitTest::GetInstance()->current_test_info()->name()));
   }
   void TearDown() override { remove_folder(); }
 

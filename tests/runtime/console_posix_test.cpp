@@ -99,7 +99,8 @@ TEST(Console, PromptIsOnTheTerminalBeforeTheProgramWaits) {
 }
 
 TEST(Console, RedirectedOutputArrivesWholeAtTheEnd) {
-  const auto path = std::filesystem::temp_directory_path() / "nameedit_output";
+  const auto folder = make_scratch_folder("console_posix_test");
+  const auto path = folder / "nameedit_output";
   const int output =
       open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   int input[2];
@@ -113,7 +114,7 @@ TEST(Console, RedirectedOutputArrivesWholeAtTheEnd) {
   close(input[1]);
   EXPECT_EQ(exit_status(running), 0);
   EXPECT_EQ(file_bytes(path), "Pelisa Doro\r\nPelisa Dorolumistana\r\n");
-  std::filesystem::remove(path);
+  std::filesystem::remove_all(folder);
 }
 
 TEST(Console, FullDeviceEndsTheProgramWithItsCode) {

@@ -1,15 +1,27 @@
-// The POSIX platform layer on a real folder, where it must do what Linux
-// file systems do not all offer: a rename that never replaces a file, on
-// file systems without the no-replace flag or without hard links, and a
-// refusal of files that another program holds open for writing.
+// The POSIX platform layer on the system itself: the system's code for each
+// error the layer can meet, folder searches that give their handles back,
+// and what it must do that Linux file systems do not all offer: a rename
+// that never replaces a file, on file systems without the no-replace flag
+// or without hard links, and a refusal of files that another program holds
+// open for writing. Each error is caused in a child process of its own,
+// which ends with the code as its exit status; as root the child first
+// becomes an ordinary user, since root is let through where the error would
+// arise.
 #include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdio.h>
-#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <string>
 
 #include "platform.h"
@@ -50,25 +62,188 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr uid_t ordinary_user = 65534;
 constexpr std::int32_t sharing_violation = 32;
 constexpr std::int32_t already_exists = 183;
 
 struct PlatformPosixTest : testing::Test {
-  fs::path folder;
+  fs::path folder = make_scratch_folder("platform_posix_test");
 
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "platform_XXXXXX");
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder = pattern;
-  }
   void TearDown() override {
     lacks_no_replace = false;
     lacks_hard_links = false;
     fs::remove_all(folder);
   }
 
-  std::string path(const char* name) const { return folder / name; }
+  std::string path(const std::string& name) const {
+    return (folder / name).string();
+  }
 };
+
+// The code the action gives, as an ordinary user in a child process.
+std::int32_t code_in_child(const std::function<std::int32_t()>& action) {
+  const pid_t child = fork();
+  if (child == 0) {
+    if (geteuid() == 0 &&
+        setresuid(ordinary_user, ordinary_user, ordinary_user) != 0) {
+      _exit(255);
+    }
+    _exit(action());
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::int32_t open_error(const std::string& name) {
+  return platform_open_for_reading(name).error;
+}
+
+std::int32_t create_error(const std::string& name, CreateMode mode) {
+  return platform_create_for_writing(name, mode).error;
+}
+
+std::int32_t write_error(PlatformHandle handle) {
+  return platform_write(handle, "x", 1).error;
+}
+
+TEST_F(PlatformPosixTest, EveryErrorHasItsSystemCode) {
+  write_file_bytes(path("file"), "x");
+  write_file_bytes(path("locked"), "x");
+  fs::permissions(path("locked"), fs::perms::none);
+  fs::create_directory(path("shared"));
+  fs::permissions(path("shared"), fs::perms::all | fs::perms::sticky_bit);
+  write_file_bytes(path("shared/theirs"), "x");
+  const bool as_root = geteuid() == 0;
+
+  const int socket_fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, path("socket").c_str(),
+               sizeof address.sun_path - 1);
+  ASSERT_EQ(
+      bind(socket_fd, reinterpret_cast<sockaddr*>(&address), sizeof address),
+      0);
+
+  const struct {
+    const char* error;
+    std::int32_t code;
+    std::function<std::int32_t()> action;
+  } cases[] = {
+      {"ENOENT", 2, [&] { return open_error(path("missing")); }},
+      {"ENOTDIR", 3, [&] { return open_error(path("file/inner")); }},
+      {"EMFILE", 4,
+       [&] {
+         const rlimit few{8, 8};
+         setrlimit(RLIMIT_NOFILE, &few);
+         for (;;) {
+           const auto opened = platform_open_for_reading(path("file"));
+           if (opened.error != 0) return opened.error;
+         }
+       }},
+      {"EACCES", 5, [&] { return open_error(path("locked")); }},
+      {"EISDIR", 5,
+       [&] {
+         return create_error(path("shared"), CreateMode::create_or_empty);
+       }},
+      {"EBADF", 6, [] { return platform_close(-1); }},
+      {"EEXIST", 80,
+       [&] { return create_error(path("file"), CreateMode::create_new); }},
+      {"ENOSPC", 112,
+       [] {
+         return write_error(platform_create_for_writing(
+                                "/dev/full", CreateMode::create_or_empty)
+                                .handle);
+       }},
+      {"ENAMETOOLONG", 206,
+       [&] { return open_error(path(std::string(300, 'n'))); }},
+      {"EPIPE", 232,
+       [] {
+         signal(SIGPIPE, SIG_IGN);
+         int ends[2];
+         if (pipe(ends) != 0) return 255;
+         close(ends[0]);
+         return write_error(ends[1]);
+       }},
+      {"ENXIO, no row of its own", 31,
+       [&] { return open_error(path("socket")); }},
+  };
+  for (const auto& row : cases) {
+    EXPECT_EQ(code_in_child(row.action), row.code) << row.error;
+  }
+  // A file of another owner in a folder only owners may delete from.
+  if (as_root) {
+    EXPECT_EQ(
+        code_in_child([&] { return platform_delete(path("shared/theirs")); }),
+        5)
+        << "EPERM";
+  }
+  close(socket_fd);
+}
+
+std::size_t open_descriptors() {
+  return static_cast<std::size_t>(
+      std::distance(fs::directory_iterator("/proc/self/fd"), {}));
+}
+
+TEST_F(PlatformPosixTest, FolderSearchesGiveTheirHandlesBack) {
+  write_file_bytes(path("a.dpr"), "");
+  write_file_bytes(path("b.dpr"), "");
+  const auto previous = fs::current_path();
+  fs::current_path(folder);
+  const auto before = open_descriptors();
+
+  FolderSearch search{};
+  FolderEntry entry{};
+  EXPECT_EQ(
+      platform_find_first("*.txt", file_attribute::archive, search, entry), 18);
+  EXPECT_EQ(open_descriptors(), before);
+
+  ASSERT_EQ(
+      platform_find_first("*.DPR", file_attribute::archive, search, entry), 0);
+  EXPECT_EQ(platform_find_next(search, entry), 0);
+  EXPECT_EQ(platform_find_next(search, entry), 18);
+  platform_find_close(search);
+  EXPECT_EQ(search.handle, 0);
+  EXPECT_EQ(open_descriptors(), before);
+  fs::current_path(previous);
+}
+
+// Hidden: a name that begins with "."; system: neither a regular file nor a
+// folder; read-only: no write permission for the owner.
+TEST_F(PlatformPosixTest, FolderSearchReportsTheAttributes) {
+  write_file_bytes(path("plain.dpr"), "");
+  write_file_bytes(path("kept.dpr"), "");
+  fs::permissions(path("kept.dpr"), fs::perms::owner_read);
+  write_file_bytes(path(".hidden.dpr"), "");
+  fs::create_directory(path("folder.dpr"));
+  fs::create_symlink("plain.dpr", path("link.dpr"));
+  const auto previous = fs::current_path();
+  fs::current_path(folder);
+
+  constexpr std::uint32_t every_attribute = file_attribute::hidden |
+                                            file_attribute::system |
+                                            file_attribute::directory;
+  std::map<std::string, std::uint32_t> found;
+  FolderSearch search{};
+  FolderEntry entry{};
+  for (auto status =
+           platform_find_first("*.dpr", every_attribute, search, entry);
+       status == 0; status = platform_find_next(search, entry)) {
+    found[entry.name] = entry.attributes;
+  }
+  platform_find_close(search);
+  fs::current_path(previous);
+
+  const std::map<std::string, std::uint32_t> expected = {
+      {"plain.dpr", file_attribute::archive},
+      {"kept.dpr", file_attribute::archive | file_attribute::read_only},
+      {".hidden.dpr", file_attribute::archive | file_attribute::hidden},
+      {"folder.dpr", file_attribute::directory},
+      {"link.dpr", file_attribute::system},
+  };
+  EXPECT_EQ(found, expected);
+}
 
 struct FileSystem {
   const char* kind;

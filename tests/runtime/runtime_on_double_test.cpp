@@ -217,11 +217,55 @@ TEST(RunTimeErrorNumber, FollowsTheKindsTable) {
   const struct {
     std::int32_t kind;
     std::int32_t number;
-  } cases[] = {{1, 203},  {2, 204}, {3, 200},  {8, 205}, {11, 216},
-               {14, 202}, {22, 0},  {24, 229}, {25, 25}, {127, 127}};
+  } cases[] = {
+      {1, 203},  {2, 204},  {3, 200},   {4, 201},   {5, 215},  {6, 207},
+      {7, 200},  {8, 205},  {9, 206},   {10, 219},  {11, 216}, {12, 218},
+      {13, 217}, {14, 202}, {15, 220},  {16, 221},  {17, 222}, {18, 223},
+      {19, 224}, {20, 225}, {21, 227},  {22, 0},    {23, 228}, {24, 229},
+      {25, 25},  {26, 26},  {100, 100}, {127, 127},
+  };
   for (const auto& row : cases) {
     EXPECT_EQ(run_time_error_number(row.kind), row.number) << row.kind;
   }
+}
+
+TEST(FaultErrorNumber, FollowsTheFaultsTable) {
+  const struct {
+    Fault fault;
+    std::int32_t number;
+  } cases[] = {
+      {Fault::access_violation, 216},
+      {Fault::array_bounds_exceeded, 201},
+      {Fault::float_denormal_operand, 206},
+      {Fault::float_divide_by_zero, 200},
+      {Fault::float_inexact_result, 207},
+      {Fault::float_invalid_operation, 207},
+      {Fault::float_overflow, 205},
+      {Fault::float_stack_check, 207},
+      {Fault::float_underflow, 206},
+      {Fault::integer_divide_by_zero, 200},
+      {Fault::integer_overflow, 215},
+      {Fault::privileged_instruction, 218},
+      {Fault::stack_overflow, 202},
+      {Fault::control_c_exit, 217},
+      {Fault::other, 255},
+  };
+  for (const auto& row : cases) {
+    EXPECT_EQ(fault_error_number(row.fault), row.number)
+        << static_cast<int>(row.fault);
+  }
+}
+
+// Only the low seven bits of a kind count: 128 + 30 is kind 30.
+TEST_F(RuntimeOnDouble, RunTimeErrorTakesTheKindModulo128) {
+  std::int32_t code = -1;
+  try {
+    run_time_error(128 + 30, platform_load_address());
+  } catch (const PlatformExit& exit) {
+    code = exit.code;
+  }
+  EXPECT_EQ(code, 30);
+  EXPECT_EQ(platform_double.output, "Runtime error  30 at 00000000\r\n");
 }
 
 }  // namespace

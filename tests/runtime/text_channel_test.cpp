@@ -18,13 +18,10 @@ struct TextChannelTest : testing::Test {
   TextChannel channel;
 
   void SetUp() override {
-    folder =
-        fs::temp_directory_path() /
-        ("text_channel_test_" +
-         std::string(
-             testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(folder);
-    fs::create_directories(folder);
+    folder = make_scratch_folder(
+        "text_channel_test_" +
+        std::string(
+            testing::UnitTest::GetInstance()->current_test_info()->name()));
     take_io_code();
   }
   // An open file cannot be deleted on Windows, so the channel is closed
@@ -89,6 +86,14 @@ TEST(ParseInteger, FollowsTheTokenRules) {
       {"-2147483649", std::nullopt},
       {"99999999999", std::nullopt},
       {"12a", std::nullopt},
+      // The bytes next to the digits: '/' and ':'.
+      {"1:", std::nullopt},
+      {"/1", std::nullopt},
+      {"$1:", std::nullopt},
+      {"$1@", std::nullopt},
+      {"$1`", std::nullopt},
+      {"$1g", std::nullopt},
+      {"$1G", std::nullopt},
       {"1.5", std::nullopt},
       {"1,5", std::nullopt},
       {"5.3.2024", std::nullopt},
@@ -265,6 +270,8 @@ TEST_F(TextChannelTest, OpeningForWritingEmptiesOrRefusesAnExistingFile) {
 TEST_F(TextChannelTest, MisuseOfAChannelStoresTheRuntimeCodes) {
   TextChannel unbound;
   open_for_reading(unbound);
+  EXPECT_EQ(take_io_code(), 102);
+  open_for_writing(unbound);
   EXPECT_EQ(take_io_code(), 102);
   delete_file(unbound);
   EXPECT_EQ(take_io_code(), 102);

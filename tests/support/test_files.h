@@ -1,9 +1,12 @@
 // Files of a test's own making, written and read back byte for byte.
 #pragma once
 
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 
 inline void write_file_bytes(const std::filesystem::path& path,
@@ -14,4 +17,20 @@ inline void write_file_bytes(const std::filesystem::path& path,
 inline std::string file_bytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// A new, empty folder under the temporary folder that no other run (another
+// test process, another build's tests) can share: the name is drawn until
+// the folder is created by this call.
+inline std::filesystem::path make_scratch_folder(const std::string& prefix) {
+  std::random_device device;
+  std::mt19937_64 draw(
+      device() ^
+      static_cast<std::uint64_t>(
+          std::chrono::steady_clock::now().time_since_epoch().count()));
+  for (;;) {
+    auto folder = std::filesystem::temp_directory_path() /
+                  (prefix + "_" + std::to_string(draw()));
+    if (std::filesystem::create_directory(folder)) return folder;
+  }
 }

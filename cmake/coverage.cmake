@@ -9,8 +9,8 @@
 add_compile_options(--coverage)
 add_link_options(--coverage)
 
-# The name the linker knows platform_exit(std::int32_t) by.
-set(platform_exit_symbol _Z13platform_exiti)
+# The name the linker knows runtime::platform_exit(std::int32_t) by.
+set(platform_exit_symbol _ZN7runtime13platform_exitEi)
 
 function(wrap_platform_exit_for_coverage)
   add_library(coverage_exit OBJECT

@@ -8,7 +8,7 @@
 # share/man/man1/, README.md and the list of run-time errors in
 # share/doc/console-programs/; `cpack` packs that as a .tar.gz and, for
 # stand-alone programs, a Debian package.
-set(CPACK_PACKAGE_NAME console-programs)
+set(CPACK_PACKAGE_NAME ${package_name})
 set(CPACK_PACKAGE_VENDOR "console-programs")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
   "trip register, three name exercises and a Pascal project-file converter")
@@ -42,8 +42,6 @@ if(WIN32)
   return()
 endif()
 
-set(CMAKE_INSTALL_DOCDIR share/doc/${CPACK_PACKAGE_NAME}
-  CACHE PATH "Where README.md and the list of run-time errors go")
 include(GNUInstallDirs)
 
 # Each program's manual page source, PROGRAM.1.in, stands beside its code
@@ -77,6 +75,13 @@ if(STATIC_PROGRAMS)
   list(APPEND CPACK_GENERATOR DEB)
 endif()
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# The CPU the programs are built for, which a cross build does not share
+# with the machine that packs them.
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64)$")
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE amd64)
+elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64)$")
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)
+endif()
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER
   "console-programs developers <developers@console-programs.invalid>")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)

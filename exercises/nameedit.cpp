@@ -3,6 +3,8 @@
 #include "long_string.h"
 #include "program_frame.h"
 
+using namespace runtime;
+
 namespace {
 
 constexpr std::string_view fixed_name = "Pelisa Dorotarbeka";

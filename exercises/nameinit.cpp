@@ -6,6 +6,8 @@
 #include "long_string.h"
 #include "program_frame.h"
 
+using namespace runtime;
+
 namespace {
 
 constexpr std::string_view prompt = "vuvedete ime: ";

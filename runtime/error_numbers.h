@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace runtime {
+
 namespace io_code {
 
 // Of the operating system.
@@ -34,3 +36,5 @@ inline constexpr std::int32_t not_open_for_writing = 105;
 inline constexpr std::int32_t invalid_number = 106;
 
 }  // namespace io_code
+
+}  // namespace runtime

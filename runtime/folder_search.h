@@ -8,6 +8,8 @@
 
 #include "platform.h"
 
+namespace runtime {
+
 // Status 0 and the first admitted entry; any other status when there is
 // none, and then the search is closed.
 std::int32_t find_first_entry(std::string_view pattern, std::uint32_t filter,
@@ -15,3 +17,5 @@ std::int32_t find_first_entry(std::string_view pattern, std::uint32_t filter,
 // Status 0 and the next admitted entry; any other status when there is none.
 std::int32_t find_next_entry(FolderSearch& search, FolderEntry& entry);
 void close_search(FolderSearch& search);
+
+}  // namespace runtime

@@ -102,6 +102,7 @@ std::string table_text() {
       "// The nearest extended values of the powers of ten the real-number\n"
       "// text scales by, one group for each place of the power's value.\n"
       "#pragma once\n\n#include <array>\n#include <cstdint>\n\n"
+      "namespace runtime {\n\n"
       "// significand * 2^exponent, the significand's top bit set.\n"
       "struct PowerOfTen {\n"
       "  std::uint64_t significand;\n"
@@ -122,6 +123,7 @@ std::string table_text() {
     }
     text += "}};\n";
   }
+  text += "\n}  // namespace runtime\n";
   return text;
 }
 

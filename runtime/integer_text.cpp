@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace runtime {
+
 namespace {
 
 std::optional<std::uint32_t> digit_value(char c) {
@@ -91,3 +93,5 @@ ShortString<255> integer_text(std::int32_t value, std::int32_t width) {
   text.length = static_cast<std::uint8_t>(blanks + count);
   return text;
 }
+
+}  // namespace runtime

@@ -8,6 +8,8 @@
 
 #include "short_string.h"
 
+namespace runtime {
+
 // A whole-number token: an optional sign, then decimal digits, or "$", "x",
 // "X", "0x" or "0X" and up to eight significant hexadecimal digits. Nothing
 // when the token does not convert.
@@ -16,3 +18,5 @@ std::optional<std::int32_t> parse_integer(std::string_view token);
 // The decimal digits, "-" before a negative value, with leading blanks up to
 // the width (at most 255); a longer number is never cut.
 ShortString<255> integer_text(std::int32_t value, std::int32_t width);
+
+}  // namespace runtime

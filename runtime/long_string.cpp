@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace runtime {
+
 std::int32_t position_of(std::string_view text, std::string_view s) {
   const auto found = text.empty() ? std::string_view::npos : s.find(text);
   return found == std::string_view::npos ? 0
@@ -26,3 +28,5 @@ void insert_text(std::string& s, std::string_view text, std::int32_t position) {
   const auto at = std::clamp<std::int64_t>(position, 1, size + 1);
   s.insert(static_cast<std::size_t>(at - 1), text);
 }
+
+}  // namespace runtime

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace runtime {
+
 // Position of the first occurrence of the text, letter case mattering; 0 when
 // it does not occur.
 std::int32_t position_of(std::string_view text, std::string_view s);
@@ -20,3 +22,5 @@ void remove_characters(std::string& s, std::int32_t position, std::int32_t n);
 // Inserts the text so that its first character stands at the position; the
 // position one past the end appends.
 void insert_text(std::string& s, std::string_view text, std::int32_t position);
+
+}  // namespace runtime

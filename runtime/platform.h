@@ -14,6 +14,8 @@
 
 #include "error_numbers.h"
 
+namespace runtime {
+
 // An open file or standard stream, as the platform knows it.
 using PlatformHandle = std::intptr_t;
 
@@ -166,3 +168,5 @@ void platform_install_fault_handler(FaultHandler handler);
 // every fault masked: the extended format, in software, keeps the setting
 // the word names.
 void platform_load_floating_point_setting(std::uint16_t control_word);
+
+}  // namespace runtime

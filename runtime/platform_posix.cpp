@@ -25,6 +25,8 @@
 
 extern "C" const char __ehdr_start[];  // the start of the program's image
 
+namespace runtime {
+
 namespace {
 
 struct ErrnoCode {
@@ -404,3 +406,5 @@ void platform_load_floating_point_setting(std::uint16_t) {
   std::fesetenv(FE_DFL_ENV);
 }
 #endif
+
+}  // namespace runtime

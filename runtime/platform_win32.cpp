@@ -12,6 +12,8 @@
 #include "platform.h"
 #include "x87_unit.h"
 
+namespace runtime {
+
 namespace {
 
 static_assert(io_code::file_not_found == ERROR_FILE_NOT_FOUND &&
@@ -268,3 +270,5 @@ void platform_raise_fault(Fault fault, CodeAddress address) {
 void platform_load_floating_point_setting(std::uint16_t control_word) {
   load_x87_control_word(control_word);
 }
+
+}  // namespace runtime

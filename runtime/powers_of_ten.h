@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 
+namespace runtime {
+
 // significand * 2^exponent, the significand's top bit set.
 struct PowerOfTen {
   std::uint64_t significand;
@@ -76,3 +78,5 @@ inline constexpr std::array<PowerOfTen, 10> powers_of_ten_large = {{
     {0xC46052028A20979B, 13543},  // 10^4096
     {0xAE3511626ED559F0, 15244},  // 10^4608
 }};
+
+}  // namespace runtime

@@ -7,6 +7,8 @@
 
 #include "text_channel.h"
 
+namespace runtime {
+
 bool is_console = false;
 std::int32_t exit_code = 0;
 std::optional<CodeAddress> error_location;
@@ -223,3 +225,5 @@ void register_clean_up(CleanUpAction action) {
     clean_up_actions[clean_ups_registered++] = action;
   }
 }
+
+}  // namespace runtime

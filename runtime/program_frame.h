@@ -15,6 +15,8 @@
 #include "platform.h"
 #include "real_text.h"
 
+namespace runtime {
+
 // Set by the console programs as their very first action; decides where a
 // run-time error message goes.
 extern bool is_console;
@@ -105,3 +107,5 @@ std::string program_path();
 // stop icon, modal for the whole program; returns when the user has closed
 // it.
 void show_message_box(std::string_view text, std::string_view caption);
+
+}  // namespace runtime

@@ -22,6 +22,8 @@
 
 #include "powers_of_ten.h"
 
+namespace runtime {
+
 namespace {
 
 // 10^5120 lies beyond the extended range, 10^-5120 below its denormals.
@@ -383,3 +385,5 @@ bool double_overflows(Extended value) {
   if (bits.biased_exponent == special_exponent) return false;
   return !extended_less(bits.negative ? extended_negated(value) : value, limit);
 }
+
+}  // namespace runtime

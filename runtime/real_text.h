@@ -18,6 +18,8 @@
 #include "extended.h"
 #include "short_string.h"
 
+namespace runtime {
+
 // The value of a real token, or nothing when the token does not convert. A
 // value beyond the extended range is a floating-point overflow fault,
 // reported before this returns.
@@ -48,3 +50,5 @@ DecimalDigits decimal_digits(Extended v, std::int32_t count);
 
 // Whether a value is finite but rounds beyond a 64-bit double's range.
 bool double_overflows(Extended value);
+
+}  // namespace runtime

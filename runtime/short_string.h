@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace runtime {
+
 template <int N>
 struct ShortString {
   static_assert(N >= 1 && N <= 255);
@@ -63,3 +65,5 @@ template <int N, int M>
 bool operator==(const ShortString<N>& a, const ShortString<M>& b) {
   return text_of(a) == text_of(b);
 }
+
+}  // namespace runtime

@@ -10,6 +10,8 @@
 
 #include "platform.h"
 
+namespace runtime {
+
 namespace {
 
 using Wide = unsigned __int128;
@@ -310,3 +312,5 @@ bool soft_less(SoftExtended a, SoftExtended b) {
   };
   return is_negative(a) ? key(b) < key(a) : key(a) < key(b);
 }
+
+}  // namespace runtime

@@ -16,6 +16,8 @@
 
 #include <cstdint>
 
+namespace runtime {
+
 struct SoftExtended {
   std::uint64_t significand;        // with its explicit leading bit
   std::uint16_t sign_and_exponent;  // the sign in the top bit
@@ -64,3 +66,5 @@ constexpr SoftExtended soft_negated(SoftExtended v) {
   return {v.significand,
           static_cast<std::uint16_t>(v.sign_and_exponent ^ 0x8000)};
 }
+
+}  // namespace runtime

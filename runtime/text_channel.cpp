@@ -6,6 +6,8 @@
 
 #include "integer_text.h"
 
+namespace runtime {
+
 TextChannel standard_input{.name = {}, .mode = ChannelMode::closed};
 TextChannel standard_output{.name = {}, .mode = ChannelMode::closed};
 std::int32_t pending_io_code = 0;
@@ -214,7 +216,7 @@ void close_standard_channels() {
   if (is_open(standard_output)) close_channel(standard_output);
 }
 
-void bind_name(TextChannel& channel, std::string_view name) {
+void bind(TextChannel& channel, std::string_view name) {
   // The whole name is kept: a name too long for the platform fails when it
   // is used, instead of naming some other file.
   channel.name.assign(name);
@@ -454,3 +456,5 @@ std::int32_t take_io_code() {
   pending_io_code = 0;
   return code;
 }
+
+}  // namespace runtime

@@ -12,7 +12,6 @@
 #pragma once
 
 #include <array>
-#include <concepts>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -21,6 +20,8 @@
 #include "platform.h"
 #include "real_text.h"
 #include "short_string.h"
+
+namespace runtime {
 
 enum class ChannelMode { not_bound, closed, reading, writing };
 
@@ -56,16 +57,11 @@ void start_text_layer();
 // output still holds: the text layer's clean-up at the end of the run.
 void close_standard_channels();
 
-// Makes the channel closed and stores the name; no file is touched.
-void bind_name(TextChannel& channel, std::string_view name);
+// Makes the channel closed and stores the name; no file is touched. Called
+// as runtime::bind, since argument-dependent lookup of a std::string name
+// would also find std::bind.
+void bind(TextChannel& channel, std::string_view name);
 
-// A template only so that it stays the one chosen where argument-dependent
-// lookup also finds std::bind (for a std::string name, say).
-template <typename Name>
-requires std::convertible_to<Name, std::string_view>
-void bind(TextChannel& channel, Name&& name) {
-  bind_name(channel, std::string_view(name));
-}
 void open_for_reading(TextChannel& channel);
 void open_for_writing(TextChannel& channel,
                       CreateMode mode = CreateMode::create_or_empty);
@@ -158,3 +154,5 @@ ShortString<N> read_short_string(TextChannel& channel) {
       static_cast<std::uint8_t>(read_line_piece(channel, s.bytes.data(), N));
   return s;
 }
+
+}  // namespace runtime

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace runtime {
+
 // Resets the unit and loads the control word.
 inline void load_x87_control_word(std::uint16_t control_word) {
   asm volatile("fninit\n\tfldcw %0" : : "m"(control_word));
@@ -16,3 +18,5 @@ inline std::int64_t x87_rounded_integer(long double v) {
   asm("fistpll %0" : "=m"(n) : "t"(v) : "st");
   return n;
 }
+
+}  // namespace runtime

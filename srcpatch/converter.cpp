@@ -8,6 +8,8 @@
 #include "long_string.h"
 #include "program_frame.h"
 
+using namespace runtime;
+
 namespace srcpatch {
 
 std::string current_line;
@@ -153,13 +155,13 @@ bool source_ended() {
 }  // namespace
 
 void convert_project_file(const std::string& name) {
-  bind(source_file, name);
+  runtime::bind(source_file, name);
   open_for_reading(source_file);
   check_io();
 
   // Created only if it does not exist: an "out.txt" already in the folder is
   // not ours, and is never overwritten or deleted.
-  bind(scratch_file, scratch_file_name);
+  runtime::bind(scratch_file, scratch_file_name);
   open_for_writing(scratch_file, CreateMode::create_new);
   check_io();
 

@@ -26,7 +26,7 @@ namespace srcpatch {
 inline constexpr std::string_view search_pattern = "*.dpr";
 // Admits read-only and archive files; skips hidden, system, volume label and
 // folder entries.
-inline constexpr std::uint32_t search_filter = file_attribute::archive;
+inline constexpr std::uint32_t search_filter = runtime::file_attribute::archive;
 inline constexpr std::string_view scratch_file_name = "out.txt";
 
 inline constexpr std::array<std::string_view, 3> end_marks = {"end.", "END.",
@@ -42,8 +42,8 @@ inline constexpr std::string_view console_directive = "{$Apptype console}";
 
 // The line being converted, without its line end; one for the whole run.
 extern std::string current_line;
-extern TextChannel source_file;
-extern TextChannel scratch_file;
+extern runtime::TextChannel source_file;
+extern runtime::TextChannel scratch_file;
 
 // Converts one project file in place; the name is the folder entry's, used
 // unchanged. A failed check raises its EInOutError, which nothing catches.

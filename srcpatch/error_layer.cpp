@@ -3,6 +3,8 @@
 #include "program_frame.h"
 #include "text_channel.h"
 
+using namespace runtime;
+
 namespace srcpatch {
 
 std::shared_ptr<const EOutOfMemory> out_of_memory;
@@ -55,8 +57,8 @@ std::string_view message_end(const std::string& message) {
 }
 
 void remove_error_layer() {
-  ::runtime_error_hook = nullptr;
-  ::fault_hook = nullptr;
+  runtime::runtime_error_hook = nullptr;
+  runtime::fault_hook = nullptr;
   out_of_memory.reset();
 }
 
@@ -109,8 +111,8 @@ void report_fault(Fault fault, CodeAddress location) {
 
 void start_error_layer() {
   out_of_memory = std::make_shared<const EOutOfMemory>();
-  ::runtime_error_hook = runtime_error_hook;
-  ::fault_hook = report_fault;
+  runtime::runtime_error_hook = runtime_error_hook;
+  runtime::fault_hook = report_fault;
   register_clean_up(remove_error_layer);
 }
 

@@ -57,7 +57,7 @@ struct EProcessorFault : Exception {
 // again as itself, and handling it never frees it.
 struct RaisedError {
   std::shared_ptr<const Exception> error;
-  CodeAddress location;
+  runtime::CodeAddress location;
 };
 
 // Made by start_error_layer, freed by the end sequence.
@@ -70,37 +70,38 @@ struct IoErrorMessage {
 
 // Looked up from the top; any other code is "I/O error" and the code.
 inline constexpr std::array<IoErrorMessage, 7> io_error_messages = {{
-    {io_code::file_not_found, "File not found"},
-    {io_code::path_not_found, "Invalid filename"},
-    {io_code::too_many_open_files, "Too many open files"},
-    {io_code::access_denied, "File access denied"},
-    {io_code::read_beyond_end, "Read beyond end of file"},
-    {io_code::disk_write_error, "Disk full"},
-    {io_code::invalid_number, "Invalid numeric input"},
+    {runtime::io_code::file_not_found, "File not found"},
+    {runtime::io_code::path_not_found, "Invalid filename"},
+    {runtime::io_code::too_many_open_files, "Too many open files"},
+    {runtime::io_code::access_denied, "File access denied"},
+    {runtime::io_code::read_beyond_end, "Read beyond end of file"},
+    {runtime::io_code::disk_write_error, "Disk full"},
+    {runtime::io_code::invalid_number, "Invalid numeric input"},
 }};
 
 std::string io_error_message(std::int32_t code);
 
 // Takes the pending I/O code and raises its EInOutError at the location.
-[[noreturn]] void raise_io_error(CodeAddress location);
+[[noreturn]] void raise_io_error(runtime::CodeAddress location);
 
 // Installed as the run-time error routine's hook: kind 0 (a failed check_io)
 // and kind 1 (memory exhausted) are raised and never return; any other kind
 // returns, and the routine goes on with its own message.
-void runtime_error_hook(std::int32_t kind, CodeAddress location);
+void runtime_error_hook(std::int32_t kind, runtime::CodeAddress location);
 
 // "Exception CLASS in module MODULE at LOCATION.", CR LF, the message with a
 // full stop unless it is empty or has one, CR LF; at most 1023 characters.
-std::string report_text(const Exception& error, CodeAddress location);
+std::string report_text(const Exception& error, runtime::CodeAddress location);
 
 // The last-resort handler: shows the report box, then ends the program with
 // exit code 1 through the end sequence.
 [[noreturn]] void report_unhandled_error(const Exception& error,
-                                         CodeAddress location);
+                                         runtime::CodeAddress location);
 
 // Installed as the program frame's fault hook. It runs inside the platform's
 // fault handler, so it reports the fault directly instead of throwing.
-[[noreturn]] void report_fault(Fault fault, CodeAddress location);
+[[noreturn]] void report_fault(runtime::Fault fault,
+                               runtime::CodeAddress location);
 
 // Part of srcpatch's start sequence, after program_start: installs the hook,
 // the fault hook and the EOutOfMemory object, and registers their removal.

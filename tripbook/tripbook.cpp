@@ -10,6 +10,8 @@
 #include "real_text.h"
 #include "text_channel.h"
 
+using namespace runtime;
+
 std::array<Trip, trip_table_size> trips;
 std::int32_t trip_count = 0;
 std::array<PlaceCount, trip_table_size> place_counts;
@@ -57,8 +59,8 @@ bool is_leap_year(std::int32_t year) {
   return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
 }
 
-ShortString<45> read_place() {
-  const auto place = read_short_string<45>(standard_input);
+Place read_place() {
+  const auto place = read_short_string<place_length>(standard_input);
   skip_line(standard_input);
   check_io();
   return place;
@@ -108,7 +110,7 @@ void read_trip_count() {
 }
 
 // Items 9 to 18 (or 19 to 28) of the listing line.
-void write_moment(const TripMoment& moment, const ShortString<45>& stamp) {
+void write_moment(const TripMoment& moment, const Stamp& stamp) {
   write_integer(standard_output, moment.day);
   write_char(standard_output, '.');
   write_integer(standard_output, moment.month);
@@ -194,8 +196,8 @@ std::int32_t duration_between(const TripMoment& departure,
                  std::int64_t{24} * days);
 }
 
-ShortString<45> make_stamp(const TripMoment& moment) {
-  ShortString<45> stamp;
+Stamp make_stamp(const TripMoment& moment) {
+  Stamp stamp;
   for (const auto& piece : stamp_pieces) {
     const auto text = integer_text(moment.*piece.field, piece.minimum_width);
     append_text(stamp, text_of(text).substr(0, stamp_piece_length));
@@ -229,7 +231,7 @@ void print_all_trips() {
 // exchange happens only for a strictly greater key, so the order it leaves
 // is the one stable order, which a stable sort gives as well, in n log n
 // comparisons instead of n^2 / 2 and with each record moved once.
-void sort_trips(ShortString<45> Trip::*key) {
+void sort_trips(Place Trip::*key) {
   if (trip_count < 2) return;
   const auto count = static_cast<std::size_t>(trip_count);
   std::array<std::int16_t, trip_table_size> order;

@@ -8,6 +8,16 @@
 
 #include "short_string.h"
 
+// A place as typed: its first 45 characters are kept.
+inline constexpr int place_length = 45;
+// A time stamp: year, month, day and hour, each cut to 5 characters.
+inline constexpr int stamp_length = 45;
+// A place of departure as the count keeps it.
+inline constexpr int counted_place_length = 80;
+
+using Place = runtime::ShortString<place_length>;
+using Stamp = runtime::ShortString<stamp_length>;
+
 struct TripMoment {
   std::int32_t day = 0;
   std::int32_t month = 0;
@@ -16,20 +26,20 @@ struct TripMoment {
 };
 
 struct Trip {
-  ShortString<45> departure_place;
-  ShortString<45> arrival_place;
+  Place departure_place;
+  Place arrival_place;
   double distance_km = 0;
   double price = 0;
   TripMoment departure;
   TripMoment arrival;
   // Derived at the end of the trip's entry; they travel with the record.
-  ShortString<45> departure_stamp;
-  ShortString<45> arrival_stamp;
+  Stamp departure_stamp;
+  Stamp arrival_stamp;
   std::int32_t duration_hours = 0;
 };
 
 struct PlaceCount {
-  ShortString<80> place;
+  runtime::ShortString<counted_place_length> place;
   std::int32_t count = 0;
 };
 
@@ -65,13 +75,14 @@ std::int32_t duration_between(const TripMoment& departure,
 
 // Year, month, day and hour, each right-aligned in its minimum width and cut
 // to 5 characters, so that stamps compare as text in time order.
-ShortString<45> make_stamp(const TripMoment& moment);
+Stamp make_stamp(const TripMoment& moment);
 
 void print_trip(const Trip& trip);
 void print_all_trips();
 
 // Ascending and stable: only a strictly greater key exchanges two records.
-void sort_trips(ShortString<45> Trip::*key);
+// The places and the stamps have one length, so one key type serves both.
+void sort_trips(Place Trip::*key);
 
 void report_by_arrival_place();
 void report_long_trips();

@@ -6,6 +6,8 @@
 #include "integer_text.h"
 #include "text_channel.h"
 
+using namespace runtime;
+
 namespace {
 
 // The field of the amounts tripbook writes, and a usual integer field.

@@ -16,14 +16,14 @@
 // Integer tokens are laid out in blocks of the channel's size, padded with
 // blanks, so a block handed to the channel holds whole tokens only.
 struct IntegerBlock {
-  std::array<char, channel_buffer_size> bytes;
+  std::array<char, runtime::channel_buffer_size> bytes;
   std::int32_t token_count;
 };
 
 struct ConversionInputs {
   std::vector<IntegerBlock> integer_blocks;
   std::vector<std::string> real_tokens;
-  std::vector<Extended> real_values;
+  std::vector<runtime::Extended> real_values;
   std::vector<long double> library_values;  // the same, for the C library
   std::vector<std::int32_t> integer_values;
 };

@@ -16,6 +16,8 @@
 #include "conversion_cases.h"
 #include "program_frame.h"
 
+using namespace runtime;
+
 namespace {
 
 void register_side(const ConversionInputs& inputs, std::string_view name,

@@ -10,6 +10,8 @@
 #include "conversion_cases.h"
 #include "program_frame.h"
 
+using namespace runtime;
+
 namespace {
 
 constexpr int default_repetitions = 31;

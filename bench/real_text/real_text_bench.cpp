@@ -15,6 +15,8 @@
 #include "program_frame.h"
 #include "real_text.h"
 
+using namespace runtime;
+
 namespace {
 
 constexpr int value_count = 1024;

@@ -11,6 +11,8 @@
 
 #include "platform.h"
 
+using namespace runtime;
+
 namespace {
 
 constexpr std::string_view scratch_name = "out.txt";

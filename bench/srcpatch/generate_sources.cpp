@@ -14,6 +14,8 @@
 #include "program_frame.h"
 #include "text_channel.h"
 
+using namespace runtime;
+
 namespace {
 
 constexpr std::int32_t default_file_count = 1000;
@@ -66,7 +68,7 @@ std::string file_name(std::string_view folder, std::int32_t number) {
 void write_source(std::string_view folder, std::int32_t number,
                   Random& random) {
   SourceWriter writer{{}, number % 10 == 9 ? "\n" : "\r\n", 0};
-  bind(writer.file, file_name(folder, number));
+  runtime::bind(writer.file, file_name(folder, number));
   open_for_writing(writer.file);
   check_io();
   const auto number_text = integer_text(number, 0);

@@ -11,6 +11,8 @@
 #include "program_frame.h"
 #include "text_channel.h"
 
+using namespace runtime;
+
 namespace {
 
 constexpr std::int32_t default_trip_count = 1000;

@@ -7,6 +7,8 @@
 
 #include "soft_extended.h"
 
+namespace runtime {
+
 using Extended = SoftExtended;
 
 inline SoftExtended bits_of_extended(Extended v) {
@@ -54,3 +56,5 @@ inline bool extended_less(Extended a, Extended b) {
 inline Extended extended_negated(Extended v) {
   return soft_negated(v);
 }
+
+}  // namespace runtime

@@ -10,6 +10,8 @@
 #include "soft_extended.h"
 #include "x87_unit.h"
 
+namespace runtime {
+
 static_assert(sizeof(long double) >= 10 &&
                   std::numeric_limits<long double>::digits == 64 &&
                   std::numeric_limits<long double>::max_exponent == 16384,
@@ -80,3 +82,5 @@ inline bool extended_less(Extended a, Extended b) {
 inline Extended extended_negated(Extended v) {
   return -v;
 }
+
+}  // namespace runtime

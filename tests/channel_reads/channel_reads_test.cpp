@@ -1,7 +1,7 @@
 // The reads of standard input against the model that follows the read rules
-// one byte at a time (tests/support), on random inputs handed over in blocks of 128 bytes or
-// one line per block, so that tokens, lines, CR LF pairs and the byte 26 fall
-// on every side of a block's end.
+// one byte at a time (tests/support), on random inputs handed over in blocks of
+// 128 bytes or one line per block, so that tokens, lines, CR LF pairs and the
+// byte 26 fall on every side of a block's end.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -12,6 +12,8 @@
 #include "program_frame.h"
 #include "reading_model.h"
 #include "text_channel.h"
+
+using namespace runtime;
 
 namespace {
 
@@ -60,8 +62,7 @@ TEST(ChannelReads, AgreeWithTheByteByByteModel) {
           ASSERT_EQ(channel_read_integer(), model_read_integer(model));
           break;
         case 1:
-          ASSERT_EQ(read_long_string(standard_input),
-                    model_long_text(model));
+          ASSERT_EQ(read_long_string(standard_input), model_long_text(model));
           break;
         case 2:
           ASSERT_EQ(text_of(read_short_string<5>(standard_input)),

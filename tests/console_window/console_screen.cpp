@@ -20,6 +20,8 @@
 #include <fstream>
 #include <string>
 
+using namespace runtime;
+
 namespace {
 
 constexpr DWORD poll_milliseconds = 50;

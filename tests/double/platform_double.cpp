@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+using namespace runtime;
+
 PlatformDouble platform_double;
 
 namespace {
@@ -164,7 +166,7 @@ void fail_call(PlatformCall call, std::int32_t code, std::uint32_t number,
   state.failures.push_back({code, number, call, name});
 }
 
-HandleResult platform_standard_input() {
+HandleResult runtime::platform_standard_input() {
   record(PlatformCall::standard_input);
   if (const auto code = injected(PlatformCall::standard_input)) {
     return {0, code};
@@ -172,7 +174,7 @@ HandleResult platform_standard_input() {
   return {input_handle, 0};
 }
 
-HandleResult platform_standard_output() {
+HandleResult runtime::platform_standard_output() {
   record(PlatformCall::standard_output);
   if (const auto code = injected(PlatformCall::standard_output)) {
     return {0, code};
@@ -180,7 +182,7 @@ HandleResult platform_standard_output() {
   return {output_handle, 0};
 }
 
-DeviceKind platform_device_kind(PlatformHandle handle) {
+DeviceKind runtime::platform_device_kind(PlatformHandle handle) {
   record(PlatformCall::device_kind, name_of(handle), handle);
   if (injected(PlatformCall::device_kind, name_of(handle)) != 0) {
     return DeviceKind::unknown;
@@ -190,7 +192,7 @@ DeviceKind platform_device_kind(PlatformHandle handle) {
   return open_file(handle) != nullptr ? DeviceKind::disk : DeviceKind::unknown;
 }
 
-HandleResult platform_open_for_reading(const std::string& name) {
+HandleResult runtime::platform_open_for_reading(const std::string& name) {
   record(PlatformCall::open_for_reading, name);
   if (const auto code = injected(PlatformCall::open_for_reading, name)) {
     return {0, code};
@@ -204,8 +206,8 @@ HandleResult platform_open_for_reading(const std::string& name) {
   return {handle, 0};
 }
 
-HandleResult platform_create_for_writing(const std::string& name,
-                                         CreateMode mode) {
+HandleResult runtime::platform_create_for_writing(const std::string& name,
+                                                  CreateMode mode) {
   record(PlatformCall::create_for_writing, name);
   if (const auto code = injected(PlatformCall::create_for_writing, name)) {
     return {0, code};
@@ -228,8 +230,8 @@ HandleResult platform_create_for_writing(const std::string& name,
   return {handle, 0};
 }
 
-TransferResult platform_read(PlatformHandle handle, void* bytes,
-                             std::uint32_t size) {
+TransferResult runtime::platform_read(PlatformHandle handle, void* bytes,
+                                      std::uint32_t size) {
   record(PlatformCall::read, name_of(handle), handle);
   if (const auto code = injected(PlatformCall::read, name_of(handle))) {
     return {0, code};
@@ -247,8 +249,8 @@ TransferResult platform_read(PlatformHandle handle, void* bytes,
   return {static_cast<std::uint32_t>(count), 0};
 }
 
-TransferResult platform_write(PlatformHandle handle, const void* bytes,
-                              std::uint32_t size) {
+TransferResult runtime::platform_write(PlatformHandle handle, const void* bytes,
+                                       std::uint32_t size) {
   record(PlatformCall::write, name_of(handle), handle);
   if (const auto code = injected(PlatformCall::write, name_of(handle))) {
     return {0, code};
@@ -267,7 +269,7 @@ TransferResult platform_write(PlatformHandle handle, const void* bytes,
   return {size, 0};
 }
 
-std::int32_t platform_flush_file(PlatformHandle handle) {
+std::int32_t runtime::platform_flush_file(PlatformHandle handle) {
   record(PlatformCall::flush_file, name_of(handle), handle);
   if (const auto code = injected(PlatformCall::flush_file, name_of(handle))) {
     return code;
@@ -281,7 +283,7 @@ std::int32_t platform_flush_file(PlatformHandle handle) {
 }
 
 // A close that fails leaves the handle open.
-std::int32_t platform_close(PlatformHandle handle) {
+std::int32_t runtime::platform_close(PlatformHandle handle) {
   record(PlatformCall::close, name_of(handle), handle);
   if (const auto code = injected(PlatformCall::close, name_of(handle))) {
     return code;
@@ -293,7 +295,7 @@ std::int32_t platform_close(PlatformHandle handle) {
   return 0;
 }
 
-std::int32_t platform_delete(const std::string& name) {
+std::int32_t runtime::platform_delete(const std::string& name) {
   record(PlatformCall::delete_file, name);
   if (const auto code = injected(PlatformCall::delete_file, name)) {
     return code;
@@ -309,8 +311,8 @@ std::int32_t platform_delete(const std::string& name) {
   return 0;
 }
 
-std::int32_t platform_rename(const std::string& old_name,
-                             const std::string& new_name) {
+std::int32_t runtime::platform_rename(const std::string& old_name,
+                                      const std::string& new_name) {
   record(PlatformCall::rename, old_name);
   if (const auto code = injected(PlatformCall::rename, old_name, new_name)) {
     return code;
@@ -327,14 +329,15 @@ std::int32_t platform_rename(const std::string& old_name,
 }
 
 // Every change of the folder is on the disk at once: nothing to do.
-std::int32_t platform_flush_folder_of(const std::string& name) {
+std::int32_t runtime::platform_flush_folder_of(const std::string& name) {
   record(PlatformCall::flush_folder, name);
   return injected(PlatformCall::flush_folder, name);
 }
 
-std::int32_t platform_find_first(const std::string& pattern,
-                                 std::uint32_t filter, FolderSearch& search,
-                                 FolderEntry& entry) {
+std::int32_t runtime::platform_find_first(const std::string& pattern,
+                                          std::uint32_t filter,
+                                          FolderSearch& search,
+                                          FolderEntry& entry) {
   record(PlatformCall::find_first, pattern);
   if (const auto code = injected(PlatformCall::find_first, pattern)) {
     return code;
@@ -347,7 +350,8 @@ std::int32_t platform_find_first(const std::string& pattern,
   return file_not_found;
 }
 
-std::int32_t platform_find_next(FolderSearch& search, FolderEntry& entry) {
+std::int32_t runtime::platform_find_next(FolderSearch& search,
+                                         FolderEntry& entry) {
   record(PlatformCall::find_next, search.pattern, search.handle);
   if (const auto code = injected(PlatformCall::find_next, search.pattern)) {
     return code;
@@ -365,7 +369,7 @@ std::int32_t platform_find_next(FolderSearch& search, FolderEntry& entry) {
   return no_more_files;
 }
 
-void platform_find_close(FolderSearch& search) {
+void runtime::platform_find_close(FolderSearch& search) {
   record(PlatformCall::find_close, search.pattern, search.handle);
   std::erase_if(state.searches, [&](const OpenSearch& open) {
     return open.handle == search.handle;
@@ -373,40 +377,41 @@ void platform_find_close(FolderSearch& search) {
   search.handle = 0;
 }
 
-void platform_message_box(const std::string& text, const std::string& caption) {
+void runtime::platform_message_box(const std::string& text,
+                                   const std::string& caption) {
   record(PlatformCall::message_box, caption);
   state.boxes.push_back({text, caption});
   state.error_output += caption + "\r\n" + text;
 }
 
-std::string platform_program_path() {
+std::string runtime::platform_program_path() {
   record(PlatformCall::program_path);
   return state.program_path;
 }
 
-CodeAddress platform_load_address() {
+CodeAddress runtime::platform_load_address() {
   record(PlatformCall::load_address);
   return state.load_address;
 }
 
-void platform_exit(std::int32_t code) {
+void runtime::platform_exit(std::int32_t code) {
   record(PlatformCall::exit);
   state.exit_code = code;
   throw PlatformExit{code};
 }
 
-void platform_install_fault_handler(FaultHandler handler) {
+void runtime::platform_install_fault_handler(FaultHandler handler) {
   record(PlatformCall::install_fault_handler);
   state.fault_handler = handler;
 }
 
-void platform_raise_fault(Fault fault, CodeAddress address) {
+void runtime::platform_raise_fault(Fault fault, CodeAddress address) {
   record(PlatformCall::raise_fault);
   if (state.fault_handler != nullptr) state.fault_handler(fault, address);
   std::abort();
 }
 
-void platform_load_floating_point_setting(std::uint16_t control_word) {
+void runtime::platform_load_floating_point_setting(std::uint16_t control_word) {
   record(PlatformCall::load_floating_point_setting);
   state.control_word = control_word;
 }

@@ -71,7 +71,7 @@ struct DoubleFile {
   std::string name;
   std::string bytes;
   std::string bytes_on_disk;  // as a power cut leaves them
-  std::uint32_t attributes = file_attribute::archive;
+  std::uint32_t attributes = runtime::file_attribute::archive;
   std::uint64_t serial = 0;  // its place in the order of creation
 };
 
@@ -80,7 +80,7 @@ struct DoubleFile {
 struct CallRecord {
   PlatformCall call;
   std::string name;
-  PlatformHandle handle;
+  runtime::PlatformHandle handle;
 };
 
 // Makes matching calls fail with the code. A call matches when it is of the
@@ -106,7 +106,7 @@ struct BoxShown {
 };
 
 struct OpenFile {
-  PlatformHandle handle;
+  runtime::PlatformHandle handle;
   std::string name;
   bool writing;
   std::size_t position;  // of the next byte read
@@ -114,7 +114,7 @@ struct OpenFile {
 
 // A folder search goes on after the file it listed last.
 struct OpenSearch {
-  PlatformHandle handle;
+  runtime::PlatformHandle handle;
   std::uint64_t last_serial;
 };
 
@@ -124,8 +124,8 @@ struct PlatformDouble {
   std::size_t input_position = 0;
   // A console hands over at most one line per read.
   bool input_by_lines = false;
-  DeviceKind input_kind = DeviceKind::pipe;
-  DeviceKind output_kind = DeviceKind::pipe;
+  runtime::DeviceKind input_kind = runtime::DeviceKind::pipe;
+  runtime::DeviceKind output_kind = runtime::DeviceKind::pipe;
 
   // Everything written to standard output, and the size of every write.
   std::string output;
@@ -136,7 +136,7 @@ struct PlatformDouble {
 
   std::vector<DoubleFile> folder;  // in listing order
   std::vector<OpenFile> open_files;
-  PlatformHandle next_handle = 3;
+  runtime::PlatformHandle next_handle = 3;
 
   std::vector<InjectedFailure> failures;
   std::vector<CallRecord> calls;
@@ -146,8 +146,8 @@ struct PlatformDouble {
   std::optional<std::size_t> power_cut_at;
 
   std::string program_path = "C:\\programs\\srcpatch.exe";
-  CodeAddress load_address = 0x400000;
-  FaultHandler fault_handler = nullptr;
+  runtime::CodeAddress load_address = 0x400000;
+  runtime::FaultHandler fault_handler = nullptr;
   std::optional<std::uint16_t> control_word;
   std::optional<std::int32_t> exit_code;
 
@@ -163,7 +163,7 @@ void reset_platform_double();
 
 // Adds (or replaces the bytes and attributes of) a file of the folder.
 void put_file(const std::string& name, const std::string& bytes,
-              std::uint32_t attributes = file_attribute::archive);
+              std::uint32_t attributes = runtime::file_attribute::archive);
 
 // The file of that name, or nullptr.
 const DoubleFile* find_file(const std::string& name);

@@ -7,6 +7,8 @@
 
 #include "text_channel.h"
 
+using namespace runtime;
+
 namespace {
 
 struct PlatformDoubleTest : testing::Test {
@@ -18,7 +20,7 @@ struct PlatformDoubleTest : testing::Test {
 
 TEST_F(PlatformDoubleTest, FilesWrittenAndReadThroughChannels) {
   TextChannel channel;
-  bind(channel, "a.txt");
+  runtime::bind(channel, "a.txt");
   open_for_writing(channel);
   write_text(channel, std::string(200, 'x'));
   write_line_end(channel);

@@ -8,6 +8,8 @@
 #include "program_frame.h"
 #include "x87_agreement.h"
 
+using namespace runtime;
+
 namespace {
 
 constexpr std::uint64_t top = std::uint64_t{1} << 63;

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <sstream>
 
+using namespace runtime;
+
 namespace {
 
 constexpr std::uint16_t all_faults_masked = 0x037F;

@@ -32,9 +32,10 @@ void start_x87_agreement();
 // Empty when the two agree on the operation; otherwise what each gave. The
 // operations of one operand take a; of_integer and of_double take a's
 // significand as the integer or the double's bits.
-std::string disagreement(Operation operation, SoftExtended a, SoftExtended b);
+std::string disagreement(Operation operation, runtime::SoftExtended a,
+                         runtime::SoftExtended b);
 
 // Any 80-bit pattern as a value both know: a finite value or an infinity,
 // with the leading bit set exactly where the exponent is not 0.
-SoftExtended canonical(std::uint64_t significand,
-                       std::uint16_t sign_and_exponent);
+runtime::SoftExtended canonical(std::uint64_t significand,
+                                std::uint16_t sign_and_exponent);

@@ -16,6 +16,8 @@
 #include "text_channel.h"
 #include "tripbook.h"
 
+using namespace runtime;
+
 namespace {
 
 void require(bool holds) {

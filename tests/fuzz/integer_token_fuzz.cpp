@@ -9,6 +9,8 @@
 #include "integer_text.h"
 #include "reading_model.h"
 
+using namespace runtime;
+
 namespace {
 
 void require(bool holds) {

@@ -24,6 +24,8 @@
 #include "reading_model.h"
 #include "real_text.h"
 
+using namespace runtime;
+
 namespace {
 
 // Every fault masked; the same precision and rounding as the programs'.

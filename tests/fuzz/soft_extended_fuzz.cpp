@@ -9,6 +9,8 @@
 
 #include "x87_agreement.h"
 
+using namespace runtime;
+
 namespace {
 
 constexpr std::size_t operand_size = 10;

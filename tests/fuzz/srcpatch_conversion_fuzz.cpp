@@ -14,6 +14,8 @@
 #include "reading_model.h"
 #include "text_channel.h"
 
+using namespace runtime;
+
 namespace {
 
 void require(bool holds) {

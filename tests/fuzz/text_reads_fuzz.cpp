@@ -16,6 +16,8 @@
 #include "real_text.h"
 #include "text_channel.h"
 
+using namespace runtime;
+
 namespace {
 
 void require(bool holds) {

@@ -18,6 +18,8 @@
 #include "text_channel.h"
 #include "tripbook.h"
 
+using namespace runtime;
+
 namespace {
 
 // Codes a failing call reports; 267 ends a console program with 11.

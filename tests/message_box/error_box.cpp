@@ -4,11 +4,13 @@
 #include "program_frame.h"
 #include "text_channel.h"
 
+using namespace runtime;
+
 int main() {
   is_console = false;
   program_start();
   TextChannel missing;
-  bind(missing, "missing.txt");
+  runtime::bind(missing, "missing.txt");
   open_for_reading(missing);
   check_io();
   end_program(0);

@@ -1,6 +1,8 @@
 #include "contract_fixture.h"
 #include "platform_double.h"
 
+using namespace runtime;
+
 const bool platform_is_posix = false;
 
 void enter_fresh_folder() {

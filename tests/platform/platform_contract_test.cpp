@@ -12,6 +12,8 @@
 #include "contract_fixture.h"
 #include "platform.h"
 
+using namespace runtime;
+
 namespace {
 
 // A file of the fresh folder, made through the platform itself.

@@ -11,6 +11,8 @@
 #include "platform.h"
 #include "test_files.h"
 
+using namespace runtime;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -4,6 +4,8 @@
 #include <array>
 #include <limits>
 
+using namespace runtime;
+
 namespace {
 
 void trim(Natural& n) {

@@ -47,8 +47,8 @@ Rounded rounded_quotient(const Natural& numerator, const Natural& denominator,
 Dyadic nearest_extended_power_of_ten(int n);
 
 // A finite, non-negative extended value as the model holds it, and back.
-Dyadic dyadic_of(Extended v);
-Extended extended_of(const Dyadic& d);
+Dyadic dyadic_of(runtime::Extended v);
+runtime::Extended extended_of(const Dyadic& d);
 
 struct ModelScaled {
   std::int32_t exponent;
@@ -63,7 +63,7 @@ struct ModelDigits {
 ModelDigits model_decimal_digits(const Dyadic& v, std::int32_t count);
 
 // Any extended value, NaNs and infinities included.
-std::string model_real_text(Extended value, std::int32_t width,
+std::string model_real_text(runtime::Extended value, std::int32_t width,
                             std::int32_t decimals);
 
 struct ModelRead {

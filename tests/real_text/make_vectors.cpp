@@ -13,6 +13,8 @@
 
 #include "exact_model.h"
 
+using namespace runtime;
+
 namespace {
 
 using Random = std::mt19937_64;

@@ -14,6 +14,8 @@
 #include "program_frame.h"
 #include "real_text.h"
 
+using namespace runtime;
+
 namespace {
 
 // The programs' floating-point setting, and the random choices of a test.

@@ -6,7 +6,7 @@
 #include "text_channel.h"
 
 struct WatchedRead {
-  Extended value;
+  runtime::Extended value;
   bool overflow;
 };
 
@@ -14,4 +14,4 @@ struct WatchedRead {
 void start_overflow_watch();
 
 // read_real, and whether the value overflowed.
-WatchedRead watched_read_real(TextChannel& channel);
+WatchedRead watched_read_real(runtime::TextChannel& channel);

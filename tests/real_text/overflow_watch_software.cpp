@@ -6,6 +6,8 @@
 #include "overflow_watch.h"
 #include "program_frame.h"
 
+using namespace runtime;
+
 namespace {
 
 std::jmp_buf overflowed_read;

@@ -4,6 +4,8 @@
 #include "overflow_watch.h"
 #include "program_frame.h"
 
+using namespace runtime;
+
 namespace {
 
 constexpr std::uint16_t overflow_mask = 0x0008;

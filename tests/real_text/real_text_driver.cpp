@@ -12,6 +12,8 @@
 #include "real_text.h"
 #include "text_channel.h"
 
+using namespace runtime;
+
 namespace {
 
 void write_result(std::string_view text) {

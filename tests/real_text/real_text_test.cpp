@@ -8,6 +8,8 @@
 #include "platform.h"
 #include "program_frame.h"
 
+using namespace runtime;
+
 namespace {
 
 // The setting every program runs with: overflow, division by zero and

@@ -8,6 +8,8 @@
 #include "real_text.h"
 #include "text_channel.h"
 
+using namespace runtime;
+
 namespace {
 
 volatile int zero = 0;

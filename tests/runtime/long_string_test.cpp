@@ -5,6 +5,8 @@
 
 #include <string>
 
+using namespace runtime;
+
 namespace {
 
 TEST(LongString, PositionOfTheFirstOccurrence) {

@@ -5,6 +5,8 @@
 #include "program_frame.h"
 #include "text_channel.h"
 
+using namespace runtime;
+
 int main() {
   is_console = true;
   program_start();

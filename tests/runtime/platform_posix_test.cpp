@@ -27,6 +27,8 @@
 #include "platform.h"
 #include "test_files.h"
 
+using namespace runtime;
+
 namespace {
 
 // What the file system of the test is made to lack.

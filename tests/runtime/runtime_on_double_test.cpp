@@ -11,6 +11,8 @@
 #include "program_frame.h"
 #include "text_channel.h"
 
+using namespace runtime;
+
 namespace {
 
 struct RuntimeOnDouble : testing::Test {

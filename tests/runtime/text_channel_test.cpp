@@ -9,6 +9,8 @@
 #include "integer_text.h"
 #include "test_files.h"
 
+using namespace runtime;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -50,7 +52,7 @@ struct TextChannelTest : testing::Test {
   // A channel open for reading on a file holding the bytes.
   TextChannel& reading(const std::string& bytes) {
     write_file("input", bytes);
-    bind(channel, path("input"));
+    runtime::bind(channel, path("input"));
     open_for_reading(channel);
     EXPECT_EQ(take_io_code(), 0);
     return channel;
@@ -232,7 +234,7 @@ TEST_F(TextChannelTest, EndOfInputStaysTheEnd) {
 }
 
 TEST_F(TextChannelTest, WrittenTextReachesTheFileWhenClosed) {
-  bind(channel, path("output"));
+  runtime::bind(channel, path("output"));
   open_for_writing(channel);
   write_text(channel, "line");
   write_line_end(channel);
@@ -246,7 +248,7 @@ TEST_F(TextChannelTest, WrittenTextReachesTheFileWhenClosed) {
 }
 
 TEST_F(TextChannelTest, FullBuffersGoOutInBlocksOf128Bytes) {
-  bind(channel, path("output"));
+  runtime::bind(channel, path("output"));
   open_for_writing(channel);
   write_text(channel, std::string(300, 'b'));
   EXPECT_EQ(file_bytes("output").size(), 256u);
@@ -256,7 +258,7 @@ TEST_F(TextChannelTest, FullBuffersGoOutInBlocksOf128Bytes) {
 
 TEST_F(TextChannelTest, OpeningForWritingEmptiesOrRefusesAnExistingFile) {
   write_file("output", "old contents");
-  bind(channel, path("output"));
+  runtime::bind(channel, path("output"));
   open_for_writing(channel, CreateMode::create_new);
   EXPECT_EQ(take_io_code(), 80);
   EXPECT_EQ(channel.mode, ChannelMode::closed);
@@ -276,7 +278,7 @@ TEST_F(TextChannelTest, MisuseOfAChannelStoresTheRuntimeCodes) {
   delete_file(unbound);
   EXPECT_EQ(take_io_code(), 102);
 
-  bind(channel, path("never"));
+  runtime::bind(channel, path("never"));
   close_channel(channel);
   EXPECT_EQ(take_io_code(), 103);
   end_write_statement(channel);
@@ -295,7 +297,7 @@ TEST_F(TextChannelTest, MisuseOfAChannelStoresTheRuntimeCodes) {
 }
 
 TEST_F(TextChannelTest, PlatformRefusalsStoreThePlatformCodes) {
-  bind(channel, path("missing"));
+  runtime::bind(channel, path("missing"));
   open_for_reading(channel);
   EXPECT_EQ(take_io_code(), 2);
   EXPECT_EQ(channel.mode, ChannelMode::closed);
@@ -304,7 +306,7 @@ TEST_F(TextChannelTest, PlatformRefusalsStoreThePlatformCodes) {
 
   // A file standing where a folder of the path should be.
   write_file("plain", "");
-  bind(channel, path("plain") + "/file");
+  runtime::bind(channel, path("plain") + "/file");
   open_for_writing(channel);
   EXPECT_EQ(take_io_code(), 3);
 }
@@ -312,7 +314,7 @@ TEST_F(TextChannelTest, PlatformRefusalsStoreThePlatformCodes) {
 TEST_F(TextChannelTest, RenameMovesTheFileAndRefusesAnExistingName) {
   write_file("first", "1");
   write_file("second", "2");
-  bind(channel, path("first"));
+  runtime::bind(channel, path("first"));
   rename_file(channel, path("second"));
   EXPECT_NE(take_io_code(), 0);
   EXPECT_EQ(file_bytes("second"), "2");
@@ -331,7 +333,7 @@ TEST_F(TextChannelTest, RenameMovesTheFileAndRefusesAnExistingName) {
 TEST_F(TextChannelTest, ANameTooLongIsRefusedNotCut) {
   const std::string long_name(300, 'n');
   write_file(long_name.substr(0, 200), "another file");
-  bind(channel, path(long_name));
+  runtime::bind(channel, path(long_name));
   EXPECT_EQ(channel.name, path(long_name));
   open_for_reading(channel);
   EXPECT_NE(take_io_code(), 0);

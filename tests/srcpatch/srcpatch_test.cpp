@@ -16,6 +16,8 @@
 #include "program_frame.h"
 #include "text_channel.h"
 
+using namespace runtime;
+
 namespace {
 
 const std::string hello_source =

@@ -7,6 +7,8 @@
 #include "long_string.h"
 #include "short_string.h"
 
+using namespace runtime;
+
 namespace {
 
 TEST(LongStrings, PositionOf) {

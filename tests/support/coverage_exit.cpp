@@ -7,10 +7,10 @@ extern "C" {
 
 void __gcov_dump();
 
-[[noreturn]] void __real__Z13platform_exiti(std::int32_t code);
+[[noreturn]] void __real__ZN7runtime13platform_exitEi(std::int32_t code);
 
-[[noreturn]] void __wrap__Z13platform_exiti(std::int32_t code) {
+[[noreturn]] void __wrap__ZN7runtime13platform_exitEi(std::int32_t code) {
   __gcov_dump();
-  __real__Z13platform_exiti(code);
+  __real__ZN7runtime13platform_exitEi(code);
 }
 }

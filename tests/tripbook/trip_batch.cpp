@@ -18,6 +18,8 @@
 #include "program_frame.h"
 #include "text_channel.h"
 
+using namespace runtime;
+
 namespace {
 
 struct Random {

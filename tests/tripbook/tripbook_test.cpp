@@ -6,6 +6,8 @@
 #include <limits>
 #include <string_view>
 
+using namespace runtime;
+
 namespace {
 
 constexpr std::int32_t int_max = std::numeric_limits<std::int32_t>::max();

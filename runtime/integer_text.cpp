@@ -75,7 +75,8 @@ std::optional<std::int32_t> parse_integer(std::string_view token) {
   return static_cast<std::int32_t>(*magnitude);
 }
 
-ShortString<255> integer_text(std::int32_t value, std::int32_t width) {
+ShortString<short_string_limit> integer_text(std::int32_t value,
+                                             std::int32_t width) {
   char digits[11];
   int count = 0;
   auto magnitude = value < 0 ? 0u - static_cast<std::uint32_t>(value)
@@ -86,8 +87,9 @@ ShortString<255> integer_text(std::int32_t value, std::int32_t width) {
   } while (magnitude != 0);
   if (value < 0) digits[count++] = '-';
 
-  ShortString<255> text;
-  const int blanks = std::max(std::clamp(width, 0, 255) - count, 0);
+  ShortString<short_string_limit> text;
+  const int blanks =
+      std::max(std::clamp(width, 0, short_string_limit) - count, 0);
   std::fill_n(text.bytes.data(), blanks, ' ');
   std::reverse_copy(digits, digits + count, text.bytes.data() + blanks);
   text.length = static_cast<std::uint8_t>(blanks + count);

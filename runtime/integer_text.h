@@ -17,6 +17,7 @@ std::optional<std::int32_t> parse_integer(std::string_view token);
 
 // The decimal digits, "-" before a negative value, with leading blanks up to
 // the width (at most 255); a longer number is never cut.
-ShortString<255> integer_text(std::int32_t value, std::int32_t width);
+ShortString<short_string_limit> integer_text(std::int32_t value,
+                                             std::int32_t width);
 
 }  // namespace runtime

@@ -28,7 +28,7 @@ namespace {
 
 // 10^5120 lies beyond the extended range, 10^-5120 below its denormals.
 constexpr std::int32_t power_limit = 5120;
-constexpr std::int32_t max_width = 255;
+constexpr std::int32_t max_width = short_string_limit;
 // L, 35 + 1 integer digits, the point, a sign and 216 decimals make 255.
 constexpr std::int32_t max_decimals = 216;
 constexpr std::int32_t max_fixed_exponent = 35;
@@ -209,7 +209,7 @@ int rounded_digits(std::uint64_t m, std::int32_t count, char* digits) {
 
 // Right-aligns a text of the given length in the width: writes the blanks
 // and gives the place where the text goes.
-char* text_place(ShortString<255>& field, std::int32_t length,
+char* text_place(ShortString<short_string_limit>& field, std::int32_t length,
                  std::int32_t width) {
   const std::int32_t blanks = width > length ? width - length : 0;
   std::fill_n(field.bytes.begin(), blanks, ' ');
@@ -217,8 +217,9 @@ char* text_place(ShortString<255>& field, std::int32_t length,
   return field.bytes.data() + blanks;
 }
 
-ShortString<255> right_aligned(std::string_view text, std::int32_t width) {
-  ShortString<255> field;
+ShortString<short_string_limit> right_aligned(std::string_view text,
+                                              std::int32_t width) {
+  ShortString<short_string_limit> field;
   std::copy(text.begin(), text.end(),
             text_place(field, static_cast<std::int32_t>(text.size()), width));
   return field;
@@ -243,15 +244,16 @@ void show_digits(ShownDigits& shown, std::uint64_t m, std::int32_t count) {
   shown.length = count + leading;
 }
 
-ShortString<255> fixed_text(const ScaledValue& scaled, bool negative,
-                            std::int32_t decimals, std::int32_t width) {
+ShortString<short_string_limit> fixed_text(const ScaledValue& scaled,
+                                           bool negative, std::int32_t decimals,
+                                           std::int32_t width) {
   ShownDigits shown;
   show_digits(shown, scaled_integer(scaled.value),
               scaled.exponent + 1 + decimals);
   const std::int32_t integer_digits = shown.length - decimals;
   const std::int32_t length =
       (negative ? 1 : 0) + integer_digits + (decimals > 0 ? 1 + decimals : 0);
-  ShortString<255> field;
+  ShortString<short_string_limit> field;
   char* text = text_place(field, length, width);
   if (negative) *text++ = '-';
   text = std::copy_n(shown.first, integer_digits, text);
@@ -262,8 +264,9 @@ ShortString<255> fixed_text(const ScaledValue& scaled, bool negative,
   return field;
 }
 
-ShortString<255> scientific_text(const ScaledValue& scaled, bool negative,
-                                 std::int32_t width) {
+ShortString<short_string_limit> scientific_text(const ScaledValue& scaled,
+                                                bool negative,
+                                                std::int32_t width) {
   const std::int32_t n = width < 10 ? 2 : std::min(width - 8, 18);
   const std::uint64_t m = scaled_integer(scaled.value);
   // A scaled value of ten or more shows its leading 1 and n - 1 digits after
@@ -274,7 +277,7 @@ ShortString<255> scientific_text(const ScaledValue& scaled, bool negative,
   show_digits(shown, m, count);
   const std::int32_t exponent =
       scaled.exponent + (shown.length > count ? 1 : 0);
-  ShortString<255> field;
+  ShortString<short_string_limit> field;
   char* text = text_place(field, n + 8, width);
   *text++ = negative ? '-' : ' ';
   *text++ = shown.first[0];
@@ -357,8 +360,8 @@ DecimalDigits decimal_digits(Extended v, std::int32_t count) {
   return result;
 }
 
-ShortString<255> real_text(Extended value, std::int32_t width,
-                           std::int32_t decimals) {
+ShortString<short_string_limit> real_text(Extended value, std::int32_t width,
+                                          std::int32_t decimals) {
   width = std::min(width, max_width);
   const ExtendedBits bits = bits_of(value);
   if (bits.biased_exponent == special_exponent) {

@@ -27,8 +27,8 @@ std::optional<Extended> parse_real(std::string_view token);
 
 // The text of a value in a field of the width: fixed notation with the
 // decimals, or scientific notation for negative decimals and large values.
-ShortString<255> real_text(Extended value, std::int32_t width,
-                           std::int32_t decimals);
+ShortString<short_string_limit> real_text(Extended value, std::int32_t width,
+                                          std::int32_t decimals);
 
 struct ScaledValue {
   std::int32_t exponent;
@@ -41,7 +41,7 @@ ScaledValue decimal_scale(Extended v);
 
 struct DecimalDigits {
   int leading;  // 0 or 1: ten times the place of the first digit
-  ShortString<255> digits;
+  ShortString<short_string_limit> digits;
 };
 
 // The leading digit and the first count digits (at most 255) of

@@ -10,9 +10,12 @@
 
 namespace runtime {
 
+// The longest a short string can be: a number's field, a piece of a line.
+inline constexpr int short_string_limit = 255;
+
 template <int N>
 struct ShortString {
-  static_assert(N >= 1 && N <= 255);
+  static_assert(N >= 1 && N <= short_string_limit);
   std::uint8_t length = 0;
   std::array<char, N> bytes{};
 };

@@ -368,7 +368,7 @@ std::size_t read_line_piece(TextChannel& channel, char* text, std::size_t max) {
 }
 
 void read_long_string(TextChannel& channel, std::string& line) {
-  constexpr std::size_t piece_size = 255;
+  constexpr std::size_t piece_size = short_string_limit;
   line.clear();
   const auto append = [&](const std::uint8_t* bytes, std::size_t count) {
     line.append(reinterpret_cast<const char*>(bytes), count);

@@ -109,7 +109,7 @@ void read_trip_count() {
   } while (!is_valid_count(trip_count));
 }
 
-// Items 9 to 18 (or 19 to 28) of the listing line.
+// The departure or the arrival part of a listing line: date, hour and stamp.
 void write_moment(const TripMoment& moment, const Stamp& stamp) {
   write_integer(standard_output, moment.day);
   write_char(standard_output, '.');

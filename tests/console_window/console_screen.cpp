@@ -20,8 +20,6 @@
 #include <fstream>
 #include <string>
 
-using namespace runtime;
-
 namespace {
 
 constexpr DWORD poll_milliseconds = 50;

@@ -5,10 +5,12 @@
 //   - a token: parse_real accepts exactly the tokens of the syntax, and its
 //     value is the one the C library reads, exactly for at most 19
 //     significant digits and an exponent q from -27 to 27 (where one
-//     rounding is all the rules do), otherwise within a few roundings;
+//     rounding is all that parse_real makes), otherwise within a few
+//     roundings;
 //   - an extended value, a width and decimals: real_text gives a text of at
-//     most 255 characters in the form the rules fix, whose value lies within
-//     half a unit of its last digit (and the error of 18 digits) of the value;
+//     most 255 characters in the form real_text chooses, whose value lies
+//     within half a unit of its last digit (and the error of 18 digits) of the
+//     value;
 //   - a double: its 18-digit scientific text reads back to the same double.
 // The reference conversions run with every fault masked.
 #include <cfloat>
@@ -65,7 +67,7 @@ void check_token(std::string_view token) {
   const bool may_overflow = reading.valid && digit_count > 0 &&
                             reading.q < power_limit &&
                             digit_count + reading.q > safe_magnitude;
-  if (may_overflow) return;  // a fault by the rules: run-time error 205
+  if (may_overflow) return;  // the overflow fault: run-time error 205
 
   with_program_setting();
   const auto value = parse_real(token);

@@ -2,8 +2,9 @@
 // console program on a short dialogue, on a pipe and on a console, and
 // srcpatch on a folder of several files. Every run must end with one
 // run-time error line (console programs) or one report (srcpatch) and the
-// defined exit code, or, where the failing call cannot end the run, as the
-// rules say; no project file may lose a byte of its source.
+// defined exit code, or, where the failing call cannot end the run (a folder
+// search that stops early), with exit code 0; no project file may lose a
+// byte of its source.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -244,8 +245,8 @@ std::string file_being_converted(std::uint32_t number) {
   return name;
 }
 
-// out.txt by the failure table, for a call that failed while the project
-// file was being converted into it; a failed flush of the folder comes after
+// out.txt as srcpatch_test's FailureTable has it, for a call that failed
+// while the project file was being converted into it; a failed flush of the folder comes after
 // the rename.
 void expect_scratch_file(PlatformCall failed, const std::string& conversion) {
   const auto scratch = file_bytes("out.txt");

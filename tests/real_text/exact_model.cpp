@@ -182,7 +182,8 @@ std::uint64_t model_scaled_integer(const Dyadic& v) {
   return whole + (up ? 1 : 0);
 }
 
-// Steps 2 to 5 of the digits, on the string as the rules write them.
+// decimal_digits of an integer M, rounded as rounded_digits rounds, on a
+// string of digits.
 ModelDigits model_digits_of_integer(std::uint64_t m, std::int32_t count) {
   ModelDigits result{0, {}};
   if (m >= ten_to_the_18) {

@@ -92,7 +92,8 @@ TEST_F(ExactModel, RoundsQuotientsToNearestWithTiesToEven) {
   EXPECT_EQ(denormal.value.exponent, -16445);
 }
 
-// Values of the kinds a program meets and the kinds that stress the rules.
+// Values of the kinds a program meets and the kinds that stress the
+// conversions.
 // Each random choice is a statement of its own, so every build makes the
 // same ones.
 Extended some_value(ExactModel& test, int kind) {

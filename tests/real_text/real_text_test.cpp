@@ -38,38 +38,12 @@ struct WrittenCase {
   const char* expected;
 };
 
-TEST_F(RealText, WritesTheEdgeCases) {
+// The edge cases of cases/edges.case go through the whole road of the trip
+// register there; these are the rows it does not hold.
+TEST_F(RealText, WritesTheEdgeCasesNotInTheCaseFile) {
   const WrittenCase cases[] = {
-      {"3.14159", 4, 2, "3.14"},
-      {"7", 4, 2, "7.00"},
-      {"12.3", 4, 2, "12.30"},
-      {"0", 4, 2, "0.00"},
-      // ties round away from zero
-      {"0.125", 4, 2, "0.13"},
-      {"123456789.125", 4, 2, "123456789.13"},
-      {"2.5", 0, 0, "3"},
-      // doubles just above or below a tie
-      {"0.005", 4, 2, "0.01"},
-      {"2.675", 4, 2, "2.67"},
-      {"1.005", 4, 2, "1.00"},
-      {"99.995", 4, 2, "100.00"},
-      // the sign comes from the sign bit
-      {"-0.001", 4, 2, "-0.00"},
-      {"-0", 4, 2, "-0.00"},
-      {"1234.5", 4, 2, "1234.50"},
-      {"1180591620717411303424", 4, 2, "1180591620717411300000.00"},
-      {"1e40", 4, 2, " 1.0E+0040"},
-      // 10^36 as a double stays in fixed notation, with 37 integer digits
-      {"1e36", 4, 2, "1000000000000000042000000000000000000.00"},
-      {"1.33e36", 4, 2, " 1.3E+0036"},
-      // scientific notation: a leading 1 from a scaled value of ten or more
-      // is rounded at the digits shown, one from a carry keeps the rule
-      {"1.1785789e179", 10, -1, " 1.2E+0179"},
-      {"12.5", 10, -1, " 1.3E+0001"},
       {"0.00012", 10, -1, " 1.2E-0004"},
       {"-1.5e-300", 12, -1, "-1.500E-0300"},
-      {"9.96", 10, -1, " 1.0E+0001"},
-      {"9.96", 4, 2, "9.96"},
       {"9.996", 4, 2, "10.00"},
   };
   for (const auto& c : cases) {
@@ -93,13 +67,11 @@ struct ReadCase {
   const char* expected;  // written with width 4 and 2 decimals
 };
 
+// As WritesTheEdgeCasesNotInTheCaseFile: what cases/edges.case lacks.
 TEST_F(RealText, ReadsTheTokensOfTheSyntax) {
   const ReadCase cases[] = {
-      {"1e3", "1000.00"}, {"1E+3", "1000.00"}, {"1000", "1000.00"},
-      {".5", "0.50"},     {"5.", "5.00"},      {".", "0.00"},
-      {"E5", "0.00"},     {"+2.5e-1", "0.25"}, {"-.5E1", "-5.00"},
-      {"1e9999", "+Inf"}, {"-1e9999", "-Inf"}, {"1e-9999", "0.00"},
-      {"0e9999", "+Inf"}, {"-E5", "-0.00"},    {"1e4294967299", "1000.00"},
+      {"+2.5e-1", "0.25"}, {"-.5E1", "-5.00"},          {"0e9999", "+Inf"},
+      {"-E5", "-0.00"},    {"1e4294967299", "1000.00"},
   };
   for (const auto& c : cases) {
     const auto value = parse_real(c.token);

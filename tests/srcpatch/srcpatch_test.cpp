@@ -102,7 +102,7 @@ TEST_F(SrcpatchTest, ConvertsEachFileOnceThoughTheSearchListsItAgain) {
   EXPECT_TRUE(platform_double.open_files.empty());
 }
 
-// What the folder holds after the failure, for the failure table.
+// What the folder holds after the failure of each step.
 enum class Project { kept, deleted, converted };
 enum class Scratch { absent, first_blocks, complete };
 

@@ -120,7 +120,13 @@ bool is_clean_output_with_a_gap(const std::string& clean,
     ++same;
   }
   const std::string rest = written.substr(same);
-  return rest.empty() || clean.find(rest, same) != std::string::npos;
+  // What follows the gap is the rest of the failed statement alone: the run
+  // ends at the check after it, so no later line is written.
+  const auto line_end = rest.find("\r\n");
+  const bool one_statement =
+      line_end == std::string::npos || line_end + 2 == rest.size();
+  return rest.empty() ||
+         (one_statement && clean.find(rest, same) != std::string::npos);
 }
 
 void sweep_console(const Dialogue& dialogue, DeviceKind kind) {

@@ -100,6 +100,7 @@ TEST_F(SrcpatchTest, ConvertsEachFileOnceThoughTheSearchListsItAgain) {
   EXPECT_EQ(file_bytes("notes.txt"), "end.\r\n");
   EXPECT_FALSE(file_bytes("out.txt"));
   EXPECT_TRUE(platform_double.open_files.empty());
+  EXPECT_TRUE(platform_double.searches.empty());
 }
 
 // What the folder holds after the failure of each step.

@@ -22,10 +22,6 @@ namespace {
 constexpr std::string_view count_prompt = "n=";
 constexpr std::string_view separator = "------------------------------";
 
-// The runtime's "read beyond end of file": once the input has ended no valid
-// count can arrive.
-constexpr std::int32_t read_beyond_end_of_file = 100;
-
 constexpr std::int32_t long_trip_hours = 24;
 
 // Distances and prices are written in fixed notation in a field of 4.
@@ -103,7 +99,8 @@ void read_trip_count() {
     skip_line(standard_input);
     check_io();
     if (input_ended && !is_valid_count(trip_count)) {
-      pending_io_code = read_beyond_end_of_file;
+      // Once the input has ended no valid count can arrive.
+      pending_io_code = io_code::read_beyond_end;
       check_io();
     }
   } while (!is_valid_count(trip_count));

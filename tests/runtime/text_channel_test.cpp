@@ -70,6 +70,7 @@ TEST(ParseInteger, FollowsTheTokenRules) {
       {"+5", 5},
       {"-17", -17},
       {"$1F", 31},
+      {"$Aa", 170},
       {"x1F", 31},
       {"X1f", 31},
       {"0x1F", 31},

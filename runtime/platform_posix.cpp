@@ -238,7 +238,6 @@ TransferResult platform_read(PlatformHandle handle, void* bytes,
     const auto count = read(descriptor(handle), bytes, size);
     if (count >= 0) return {static_cast<std::uint32_t>(count), 0};
     if (errno == EINTR) continue;
-    if (errno == EPIPE) return {0, 0};
     return {0, code_of(errno)};
   }
 }

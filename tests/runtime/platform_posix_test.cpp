@@ -14,6 +14,7 @@
 #include <stdio.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -34,6 +35,8 @@ namespace {
 // What the file system of the test is made to lack.
 bool lacks_no_replace = false;
 bool lacks_hard_links = false;
+// A name that unlink refuses, as a file system may after a link.
+std::string undeletable;
 
 }  // namespace
 
@@ -41,6 +44,7 @@ bool lacks_hard_links = false;
 // answer as such file systems do.
 extern "C" int __real_renameat2(int, const char*, int, const char*, unsigned);
 extern "C" int __real_link(const char*, const char*);
+extern "C" int __real_unlink(const char*);
 
 extern "C" int __wrap_renameat2(int old_folder, const char* old_name,
                                 int new_folder, const char* new_name,
@@ -60,6 +64,14 @@ extern "C" int __wrap_link(const char* old_name, const char* new_name) {
   return __real_link(old_name, new_name);
 }
 
+extern "C" int __wrap_unlink(const char* name) {
+  if (name == undeletable) {
+    errno = EACCES;
+    return -1;
+  }
+  return __real_unlink(name);
+}
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -74,6 +86,7 @@ struct PlatformPosixTest : testing::Test {
   void TearDown() override {
     lacks_no_replace = false;
     lacks_hard_links = false;
+    undeletable.clear();
     fs::remove_all(folder);
   }
 
@@ -278,13 +291,27 @@ TEST_F(PlatformPosixTest, RenameMovesAFileAndNeverReplacesOne) {
   }
 }
 
+// A link whose old name cannot then be unlinked is taken back: a failed
+// rename leaves the folder as it was.
+TEST_F(PlatformPosixTest, ARenameThatCannotUnlinkChangesNothing) {
+  lacks_no_replace = true;
+  write_file_bytes(path("out.txt"), "converted");
+  undeletable = path("out.txt");
+  EXPECT_EQ(platform_rename(path("out.txt"), path("a.dpr")), 5);
+  EXPECT_EQ(file_bytes(path("out.txt")), "converted");
+  EXPECT_FALSE(fs::exists(path("a.dpr")));
+}
+
 // Windows refuses such a file by its sharing rules; Linux has read leases.
+// The refused open gives its descriptor back.
 TEST_F(PlatformPosixTest, AFileOpenForWritingIsNotOpenedForReading) {
   write_file_bytes(path("a.dpr"), "program X;");
   const int writer = open(path("a.dpr").c_str(), O_WRONLY | O_APPEND);
   ASSERT_GE(writer, 0);
+  const auto before = open_descriptors();
   const auto refused = platform_open_for_reading(path("a.dpr"));
   EXPECT_EQ(refused.error, sharing_violation);
+  EXPECT_EQ(open_descriptors(), before);
   close(writer);
 
   const auto opened = platform_open_for_reading(path("a.dpr"));
@@ -303,6 +330,44 @@ TEST_F(PlatformPosixTest, FlushesAFileAndItsFolder) {
   EXPECT_EQ(platform_close(created.handle), 0);
   EXPECT_EQ(platform_flush_folder_of(path("out.txt")), 0);
   EXPECT_EQ(platform_flush_folder_of(path("missing/out.txt")), 2);
+}
+
+// With standard input closed, a file opened is descriptor 0, which is as
+// good as any other, and is held to the same rule.
+TEST_F(PlatformPosixTest, DescriptorZeroIsAFileLikeAnyOther) {
+  write_file_bytes(path("a.dpr"), "x");
+  write_file_bytes(path("held.dpr"), "x");
+  const int writer = open(path("held.dpr").c_str(), O_WRONLY | O_APPEND);
+  ASSERT_GE(writer, 0);
+  // In a child of the same user, who may take leases on the file.
+  const auto code_with_input_closed = [&](const char* name) {
+    const pid_t child = fork();
+    if (child == 0) {
+      close(STDIN_FILENO);
+      const auto opened = platform_open_for_reading(path(name));
+      _exit(opened.error != 0 ? opened.error : opened.handle == 0 ? 0 : 99);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  EXPECT_EQ(code_with_input_closed("a.dpr"), 0);
+  EXPECT_EQ(code_with_input_closed("held.dpr"), sharing_violation);
+  close(writer);
+}
+
+// A file made for writing may be read and written by all whom the umask
+// lets, as any other program makes it.
+TEST_F(PlatformPosixTest, AFileMadeForWritingHasTheUsualPermissions) {
+  const mode_t mask = umask(022);
+  const auto made =
+      platform_create_for_writing(path("out.txt"), CreateMode::create_new);
+  umask(mask);
+  ASSERT_EQ(made.error, 0);
+  EXPECT_EQ(platform_close(made.handle), 0);
+  struct stat status;
+  ASSERT_EQ(stat(path("out.txt").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0644u);
 }
 
 }  // namespace

@@ -37,6 +37,8 @@ bool lacks_no_replace = false;
 bool lacks_hard_links = false;
 // A name that unlink refuses, as a file system may after a link.
 std::string undeletable;
+// What fsync answers instead of syncing, or 0.
+int fsync_error = 0;
 
 }  // namespace
 
@@ -45,6 +47,7 @@ std::string undeletable;
 extern "C" int __real_renameat2(int, const char*, int, const char*, unsigned);
 extern "C" int __real_link(const char*, const char*);
 extern "C" int __real_unlink(const char*);
+extern "C" int __real_fsync(int);
 
 extern "C" int __wrap_renameat2(int old_folder, const char* old_name,
                                 int new_folder, const char* new_name,
@@ -62,6 +65,14 @@ extern "C" int __wrap_link(const char* old_name, const char* new_name) {
     return -1;
   }
   return __real_link(old_name, new_name);
+}
+
+extern "C" int __wrap_fsync(int fd) {
+  if (fsync_error != 0) {
+    errno = fsync_error;
+    return -1;
+  }
+  return __real_fsync(fd);
 }
 
 extern "C" int __wrap_unlink(const char* name) {
@@ -87,6 +98,7 @@ struct PlatformPosixTest : testing::Test {
     lacks_no_replace = false;
     lacks_hard_links = false;
     undeletable.clear();
+    fsync_error = 0;
     fs::remove_all(folder);
   }
 
@@ -220,6 +232,7 @@ TEST_F(PlatformPosixTest, FolderSearchesGiveTheirHandlesBack) {
   EXPECT_EQ(platform_find_next(search, entry), 18);
   platform_find_close(search);
   EXPECT_EQ(search.handle, 0);
+  platform_find_close(search);  // a search already closed is left alone
   EXPECT_EQ(open_descriptors(), before);
   fs::current_path(previous);
 }
@@ -328,8 +341,22 @@ TEST_F(PlatformPosixTest, FlushesAFileAndItsFolder) {
   EXPECT_EQ(platform_write(created.handle, "x", 1).error, 0);
   EXPECT_EQ(platform_flush_file(created.handle), 0);
   EXPECT_EQ(platform_close(created.handle), 0);
+  const auto before = open_descriptors();
   EXPECT_EQ(platform_flush_folder_of(path("out.txt")), 0);
+  EXPECT_EQ(platform_flush_folder_of("/out.txt"), 0);
   EXPECT_EQ(platform_flush_folder_of(path("missing/out.txt")), 2);
+  EXPECT_EQ(open_descriptors(), before);
+}
+
+// A file system that cannot sync a folder answers EINVAL: nothing is left
+// to write. Any other failure is one.
+TEST_F(PlatformPosixTest, AFolderThatCannotBeSyncedIsNoFailure) {
+  fsync_error = EINVAL;
+  EXPECT_EQ(platform_flush_folder_of(path("out.txt")), 0);
+  fsync_error = EIO;
+  EXPECT_EQ(platform_flush_folder_of(path("out.txt")), 31);
+  fsync_error = ENOSPC;
+  EXPECT_EQ(platform_flush_folder_of(path("out.txt")), 112);
 }
 
 // With standard input closed, a file opened is descriptor 0, which is as
@@ -340,19 +367,26 @@ TEST_F(PlatformPosixTest, DescriptorZeroIsAFileLikeAnyOther) {
   const int writer = open(path("held.dpr").c_str(), O_WRONLY | O_APPEND);
   ASSERT_GE(writer, 0);
   // In a child of the same user, who may take leases on the file.
-  const auto code_with_input_closed = [&](const char* name) {
+  const auto code_with_input_closed = [&](const std::function<int()>& action) {
     const pid_t child = fork();
     if (child == 0) {
       close(STDIN_FILENO);
-      const auto opened = platform_open_for_reading(path(name));
-      _exit(opened.error != 0 ? opened.error : opened.handle == 0 ? 0 : 99);
+      _exit(action());
     }
     int status = 0;
     waitpid(child, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   };
-  EXPECT_EQ(code_with_input_closed("a.dpr"), 0);
-  EXPECT_EQ(code_with_input_closed("held.dpr"), sharing_violation);
+  const auto opened_as_zero = [&](const char* name) {
+    const auto opened = platform_open_for_reading(path(name));
+    return opened.error != 0 ? opened.error : opened.handle == 0 ? 0 : 99;
+  };
+  EXPECT_EQ(code_with_input_closed([&] { return opened_as_zero("a.dpr"); }), 0);
+  EXPECT_EQ(code_with_input_closed([&] { return opened_as_zero("held.dpr"); }),
+            sharing_violation);
+  EXPECT_EQ(code_with_input_closed(
+                [&] { return platform_flush_folder_of(path("a.dpr")); }),
+            0);
   close(writer);
 }
 

@@ -171,7 +171,6 @@ void end_program(std::int32_t code) {
     show_message(exit_code, *error_location);
     error_location.reset();
   }
-  take_io_code();
   for (int i = clean_ups_registered - 1; i >= 0; --i) clean_up_actions[i]();
   const auto clean_up_code = take_io_code();
   if (exit_code == 0) exit_code = io_error_number(clean_up_code);

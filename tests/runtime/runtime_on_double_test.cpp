@@ -180,6 +180,38 @@ TEST_F(RuntimeOnDouble, AFailedLastBlockLeavesAnErrorItsNumber) {
   EXPECT_EQ(end_exit_code(1), 1);
 }
 
+// A prompt is on the console before the program waits; each statement ends
+// the run at its own failure, before the program reads on.
+TEST_F(RuntimeOnDouble, DialogueStatementsHandOverAndCheck) {
+  platform_double.output_kind = DeviceKind::character;
+  platform_double.input = "Velia tarbek\r\nrest\n";
+  write_prompt("n=");
+  EXPECT_EQ(platform_double.output, "n=");
+  EXPECT_EQ(read_line(), "Velia tarbek");
+  write_line("Velia lumistan");
+  EXPECT_EQ(platform_double.output, "n=Velia lumistan\r\n");
+
+  const struct {
+    const char* statement;
+    void (*run)();
+    PlatformCall failing;
+  } statements[] = {
+      {"write_prompt", [] { write_prompt("n="); }, PlatformCall::write},
+      {"write_line", [] { write_line("x"); }, PlatformCall::write},
+      {"read_line", [] { read_line(); }, PlatformCall::read},
+  };
+  for (const auto& row : statements) {
+    SCOPED_TRACE(row.statement);
+    reset_platform_double();
+    program_start();
+    platform_double.output_kind = DeviceKind::character;
+    platform_double.input = "a\nb\n";
+    fail_call(row.failing, 29);
+    EXPECT_THROW(row.run(), PlatformExit);
+    EXPECT_EQ(platform_double.exit_code, 29);
+  }
+}
+
 TEST_F(RuntimeOnDouble, StartLoadsTheFloatingPointSetting) {
   EXPECT_EQ(platform_double.control_word, 0x1332);
   EXPECT_NE(platform_double.fault_handler, nullptr);

@@ -1,6 +1,7 @@
 #include "integer_text.h"
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -52,6 +53,25 @@ std::optional<std::uint32_t> parse_decimal(std::string_view digits) {
   return value;
 }
 
+// "00" to "99": two digits at a time.
+constexpr std::array<char, 200> digit_pairs = [] {
+  std::array<char, 200> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[2 * i] = static_cast<char>('0' + i / 10);
+    pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+
+std::int32_t digit_count(std::uint32_t magnitude) {
+  std::int32_t count = 1;
+  for (std::uint32_t power = 10; count < 10 && magnitude >= power;
+       power *= 10) {
+    ++count;
+  }
+  return count;
+}
+
 }  // namespace
 
 std::optional<std::int32_t> parse_integer(std::string_view token) {
@@ -73,21 +93,31 @@ std::optional<std::int32_t> parse_integer(std::string_view token) {
   return static_cast<std::int32_t>(*magnitude);
 }
 
-ShortString<255> integer_text(std::int32_t value, std::int32_t width) {
-  char digits[11];
-  int count = 0;
+std::int32_t integer_field(std::int32_t value, std::int32_t width,
+                           char* field) {
   auto magnitude = value < 0 ? 0u - static_cast<std::uint32_t>(value)
                              : static_cast<std::uint32_t>(value);
-  do {
-    digits[count++] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  if (value < 0) digits[count++] = '-';
+  const std::int32_t count = digit_count(magnitude) + (value < 0 ? 1 : 0);
+  const std::int32_t blanks = std::max(std::min(width, 255) - count, 0);
+  for (std::int32_t i = 0; i < blanks; ++i) field[i] = ' ';
+  char* digit = field + blanks + count;
+  for (; magnitude >= 100; magnitude /= 100) {
+    digit -= 2;
+    std::copy_n(digit_pairs.data() + 2 * (magnitude % 100), 2, digit);
+  }
+  if (magnitude >= 10) {
+    digit -= 2;
+    std::copy_n(digit_pairs.data() + 2 * magnitude, 2, digit);
+  } else {
+    *--digit = static_cast<char>('0' + magnitude);
+  }
+  if (value < 0) *--digit = '-';
+  return blanks + count;
+}
 
+ShortString<255> integer_text(std::int32_t value, std::int32_t width) {
   ShortString<255> text;
-  const int blanks = std::max(std::clamp(width, 0, 255) - count, 0);
-  std::fill_n(text.bytes.data(), blanks, ' ');
-  std::reverse_copy(digits, digits + count, text.bytes.data() + blanks);
-  text.length = static_cast<std::uint8_t>(blanks + count);
+  text.length =
+      static_cast<std::uint8_t>(integer_field(value, width, text.bytes.data()));
   return text;
 }

@@ -13,6 +13,13 @@
 // when the token does not convert.
 std::optional<std::int32_t> parse_integer(std::string_view token);
 
+// The most bytes the decimal text of a 32-bit value takes: "-2147483648".
+inline constexpr std::int32_t integer_digits_limit = 11;
+
 // The decimal digits, "-" before a negative value, with leading blanks up to
 // the width (at most 255); a longer number is never cut.
 ShortString<255> integer_text(std::int32_t value, std::int32_t width);
+
+// The same text into field, which has room for the width and for
+// integer_digits_limit bytes; gives its length. No string is made.
+std::int32_t integer_field(std::int32_t value, std::int32_t width, char* field);

@@ -93,8 +93,12 @@ constexpr std::array<PowerGroup, 3> power_groups = {{
     {large_powers.data(), 512, 10},
 }};
 
+constexpr auto small_count = static_cast<std::int32_t>(small_powers.size());
+
 // v * 10^k for 0 <= k < 5120, rounded after each factor.
 Extended multiplied_by_power_of_ten(Extended v, std::int32_t k) {
+  // The usual case: one factor of the first group, the only one taken.
+  if (k < small_count) return k == 0 ? v : extended_product(v, small_powers[k]);
   for (const auto& group : power_groups) {
     const std::int32_t index = k / group.step % group.count;
     if (index != 0) v = extended_product(v, group.powers[index]);
@@ -104,6 +108,9 @@ Extended multiplied_by_power_of_ten(Extended v, std::int32_t k) {
 
 // v / 10^k for 0 <= k < 5120, by the same factors in the same order.
 Extended divided_by_power_of_ten(Extended v, std::int32_t k) {
+  if (k < small_count) {
+    return k == 0 ? v : extended_quotient(v, small_powers[k]);
+  }
   for (const auto& group : power_groups) {
     const std::int32_t index = k / group.step % group.count;
     if (index != 0) v = extended_quotient(v, group.powers[index]);
@@ -161,12 +168,8 @@ Extended value_of(const Significand& significand, std::int64_t q) {
   }
   if (q <= -power_limit) return Extended{};
   const auto k = static_cast<std::int32_t>(q);
-  const auto small_count = static_cast<std::int32_t>(small_powers.size());
-  // Trip amounts: one factor of the first group, the only one taken.
-  if (k < 0 && k > -small_count) return extended_quotient(m, small_powers[-k]);
   if (k < 0) return divided_by_power_of_ten(m, -k);
-  const Extended value = k < small_count ? extended_product(m, small_powers[k])
-                                         : multiplied_by_power_of_ten(m, k);
+  const Extended value = multiplied_by_power_of_ten(m, k);
   extended_settle(value);
   return value;
 }

@@ -405,7 +405,7 @@ void copy_unread_bytes(TextChannel& source, TextChannel& destination) {
   }
 }
 
-void write_text(TextChannel& channel, std::string_view text) {
+void write_text_through(TextChannel& channel, std::string_view text) {
   if (!ready_for(channel, ChannelMode::writing)) return;
   while (!text.empty()) {
     const auto room = channel_buffer_size - channel.fill;
@@ -418,12 +418,18 @@ void write_text(TextChannel& channel, std::string_view text) {
   }
 }
 
-void write_char(TextChannel& channel, char c) {
-  write_text(channel, std::string_view(&c, 1));
-}
-
 void write_integer(TextChannel& channel, std::int32_t value) {
-  write_text(channel, text_of(integer_text(value, 0)));
+  // Digits that leave room in the buffer are made where they go.
+  if (channel.mode == ChannelMode::writing &&
+      channel.fill + integer_digits_limit < channel_buffer_size) {
+    channel.fill += static_cast<std::uint32_t>(integer_field(
+        value, 0,
+        reinterpret_cast<char*>(channel.buffer.data() + channel.fill)));
+    return;
+  }
+  std::array<char, integer_digits_limit> digits;
+  const auto length = integer_field(value, 0, digits.data());
+  write_text(channel, std::string_view(digits.data(), length));
 }
 
 void write_real(TextChannel& channel, Extended value, std::int32_t width,

@@ -14,6 +14,7 @@
 #include <array>
 #include <concepts>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -131,8 +132,33 @@ Value read_number(TextChannel& channel, Parse parse) {
   return *value;
 }
 
-void write_text(TextChannel& channel, std::string_view text);
-void write_char(TextChannel& channel, char c);
+// Writes the text, handing each full buffer to the platform; a refused block
+// drops the rest of the text. write_text and write_char come here for a text
+// that fills the buffer or a channel not yet writing.
+void write_text_through(TextChannel& channel, std::string_view text);
+
+// A text that leaves room in the buffer of a writing channel goes straight
+// into it: the statements of a line make no call for each of their items.
+inline void write_text(TextChannel& channel, std::string_view text) {
+  if (channel.mode == ChannelMode::writing &&
+      channel.fill < channel_buffer_size &&
+      text.size() < channel_buffer_size - channel.fill) {
+    std::memcpy(channel.buffer.data() + channel.fill, text.data(), text.size());
+    channel.fill += static_cast<std::uint32_t>(text.size());
+    return;
+  }
+  write_text_through(channel, text);
+}
+
+inline void write_char(TextChannel& channel, char c) {
+  if (channel.mode == ChannelMode::writing &&
+      channel.fill + 1 < channel_buffer_size) {
+    channel.buffer[channel.fill++] = static_cast<std::uint8_t>(c);
+    return;
+  }
+  write_text_through(channel, std::string_view(&c, 1));
+}
+
 void write_integer(TextChannel& channel, std::int32_t value);
 // The value in fixed notation with the decimals, or scientific notation for
 // negative decimals and large values, in a field of the width.

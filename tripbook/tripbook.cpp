@@ -197,8 +197,12 @@ std::int32_t duration_between(const TripMoment& departure,
 ShortString<45> make_stamp(const TripMoment& moment) {
   ShortString<45> stamp;
   for (const auto& piece : stamp_pieces) {
-    const auto text = integer_text(moment.*piece.field, piece.minimum_width);
-    append_text(stamp, text_of(text).substr(0, stamp_piece_length));
+    std::array<char, integer_digits_limit> field;
+    const auto length =
+        integer_field(moment.*piece.field, piece.minimum_width, field.data());
+    append_text(
+        stamp,
+        std::string_view(field.data(), length).substr(0, stamp_piece_length));
   }
   return stamp;
 }
@@ -225,6 +229,36 @@ void print_all_trips() {
   }
 }
 
+namespace {
+
+// A record's place in a sort and the first 16 bytes of its key, high byte
+// first and zeros after the text, which order as the texts do; only keys
+// that begin alike are compared as texts.
+struct SortEntry {
+  std::uint64_t head;
+  std::uint64_t tail;
+  const ShortString<45>* key;
+  std::int16_t position;
+};
+
+std::uint64_t key_word(const ShortString<45>& key, std::size_t from) {
+  std::uint64_t word = 0;
+  for (std::size_t i = from; i < from + 8; ++i) {
+    const auto byte = i < key.length ? static_cast<std::uint8_t>(key.bytes[i])
+                                     : std::uint8_t{0};
+    word = word << 8 | byte;
+  }
+  return word;
+}
+
+bool sorts_before(const SortEntry& a, const SortEntry& b) {
+  if (a.head != b.head) return a.head < b.head;
+  if (a.tail != b.tail) return a.tail < b.tail;
+  return *a.key < *b.key;
+}
+
+}  // namespace
+
 // The exchange sort of the table, done by a merge sort of the positions: an
 // exchange happens only for a strictly greater key, so the order it leaves
 // is the one stable order, which a stable sort gives as well, in n log n
@@ -232,12 +266,15 @@ void print_all_trips() {
 void sort_trips(ShortString<45> Trip::*key) {
   if (trip_count < 2) return;
   const auto count = static_cast<std::size_t>(trip_count);
+  std::array<SortEntry, trip_table_size> entries;
+  for (std::size_t i = 0; i < count; ++i) {
+    const ShortString<45>& text = trips[i].*key;
+    entries[i] = {key_word(text, 0), key_word(text, 8), &text,
+                  static_cast<std::int16_t>(i)};
+  }
+  std::stable_sort(entries.begin(), entries.begin() + count, sorts_before);
   std::array<std::int16_t, trip_table_size> order;
-  std::iota(order.begin(), order.begin() + count, std::int16_t{0});
-  std::stable_sort(order.begin(), order.begin() + count,
-                   [key](std::int16_t a, std::int16_t b) {
-                     return trips[a].*key < trips[b].*key;
-                   });
+  for (std::size_t i = 0; i < count; ++i) order[i] = entries[i].position;
   // Follows each cycle of the permutation with one record aside.
   for (std::size_t start = 0; start < count; ++start) {
     if (order[start] < 0) continue;

@@ -418,6 +418,32 @@ void write_text_through(TextChannel& channel, std::string_view text) {
   }
 }
 
+void write_items(TextChannel& channel, std::string_view text,
+                 std::span<const std::uint16_t> item_ends) {
+  // A channel that is not yet writing is tried again for every item.
+  if (channel.mode != ChannelMode::writing) {
+    std::size_t start = 0;
+    for (const auto end : item_ends) {
+      write_text_through(channel, text.substr(start, end - start));
+      start = end;
+    }
+    return;
+  }
+  std::size_t at = 0;
+  auto item_end = item_ends.begin();
+  while (at < text.size()) {
+    const auto count = std::min<std::size_t>(channel_buffer_size - channel.fill,
+                                             text.size() - at);
+    std::memcpy(channel.buffer.data() + channel.fill, text.data() + at, count);
+    channel.fill += static_cast<std::uint32_t>(count);
+    at += count;
+    if (channel.fill < channel_buffer_size || flush_buffer(channel)) continue;
+    while (item_end != item_ends.end() && *item_end < at) ++item_end;
+    if (item_end == item_ends.end()) return;
+    at = *item_end;
+  }
+}
+
 void write_integer(TextChannel& channel, std::int32_t value) {
   // Digits that leave room in the buffer are made where they go.
   if (channel.mode == ChannelMode::writing &&

@@ -15,6 +15,7 @@
 #include <concepts>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -158,6 +159,12 @@ inline void write_char(TextChannel& channel, char c) {
   }
   write_text_through(channel, std::string_view(&c, 1));
 }
+
+// The items of a statement laid end to end in text, each ending at its
+// offset in item_ends, written as write_text would write each in turn: a
+// refused block drops the rest of its own item only.
+void write_items(TextChannel& channel, std::string_view text,
+                 std::span<const std::uint16_t> item_ends);
 
 void write_integer(TextChannel& channel, std::int32_t value);
 // The value in fixed notation with the decimals, or scientific notation for

@@ -1,7 +1,9 @@
 #include "tripbook.h"
 
 #include <algorithm>
+#include <cstring>
 #include <numeric>
+#include <span>
 #include <string_view>
 #include <utility>
 
@@ -107,23 +109,51 @@ void read_trip_count() {
   } while (!is_valid_count(trip_count));
 }
 
-// Items 9 to 18 (or 19 to 28) of the listing line.
-void write_moment(const TripMoment& moment, const ShortString<45>& stamp) {
-  write_integer(standard_output, moment.day);
-  write_char(standard_output, '.');
-  write_integer(standard_output, moment.month);
-  write_char(standard_output, '.');
-  write_integer(standard_output, moment.year);
-  write_text(standard_output, " g. ");
-  write_integer(standard_output, moment.hour);
-  write_text(standard_output, " (");
-  write_text(standard_output, text_of(stamp));
-  write_text(standard_output, ") ");
+// A listing line made whole before it is written, with the end of each of
+// its items, so that it is written as its items would be one by one.
+struct ListingLine {
+  // Two places, two amounts of at most 255 characters, seven numbers and
+  // the texts between them.
+  std::array<char, 1024> bytes;
+  std::size_t length = 0;
+  std::array<std::uint16_t, 32> item_ends;
+  std::size_t items = 0;
+};
+
+void end_item(ListingLine& line) {
+  line.item_ends[line.items++] = static_cast<std::uint16_t>(line.length);
 }
 
-void write_amount(double amount) {
-  write_real(standard_output, extended_of_double(amount), amount_width,
-             amount_decimals);
+void add_text(ListingLine& line, std::string_view text) {
+  std::memcpy(line.bytes.data() + line.length, text.data(), text.size());
+  line.length += text.size();
+  end_item(line);
+}
+
+void add_integer(ListingLine& line, std::int32_t value) {
+  line.length += static_cast<std::size_t>(
+      integer_field(value, 0, line.bytes.data() + line.length));
+  end_item(line);
+}
+
+void add_amount(ListingLine& line, double amount) {
+  add_text(line, text_of(real_text(extended_of_double(amount), amount_width,
+                                   amount_decimals)));
+}
+
+// Items 9 to 18 (or 19 to 28) of the listing line.
+void add_moment(ListingLine& line, const TripMoment& moment,
+                const ShortString<45>& stamp) {
+  add_integer(line, moment.day);
+  add_text(line, ".");
+  add_integer(line, moment.month);
+  add_text(line, ".");
+  add_integer(line, moment.year);
+  add_text(line, " g. ");
+  add_integer(line, moment.hour);
+  add_text(line, " (");
+  add_text(line, text_of(stamp));
+  add_text(line, ") ");
 }
 
 }  // namespace
@@ -208,17 +238,20 @@ ShortString<45> make_stamp(const TripMoment& moment) {
 }
 
 void print_trip(const Trip& trip) {
-  write_text(standard_output, text_of(trip.departure_place));
-  write_char(standard_output, ' ');
-  write_text(standard_output, text_of(trip.arrival_place));
-  write_char(standard_output, ' ');
-  write_amount(trip.distance_km);
-  write_char(standard_output, ' ');
-  write_amount(trip.price);
-  write_char(standard_output, ' ');
-  write_moment(trip.departure, trip.departure_stamp);
-  write_moment(trip.arrival, trip.arrival_stamp);
-  write_integer(standard_output, trip.duration_hours);
+  ListingLine line;
+  add_text(line, text_of(trip.departure_place));
+  add_text(line, " ");
+  add_text(line, text_of(trip.arrival_place));
+  add_text(line, " ");
+  add_amount(line, trip.distance_km);
+  add_text(line, " ");
+  add_amount(line, trip.price);
+  add_text(line, " ");
+  add_moment(line, trip.departure, trip.departure_stamp);
+  add_moment(line, trip.arrival, trip.arrival_stamp);
+  add_integer(line, trip.duration_hours);
+  write_items(standard_output, std::string_view(line.bytes.data(), line.length),
+              std::span(line.item_ends.data(), line.items));
   write_line_end(standard_output);
   check_io();
 }

@@ -463,12 +463,7 @@ void write_real(TextChannel& channel, Extended value, std::int32_t width,
   write_text(channel, text_of(real_text(value, width, decimals)));
 }
 
-void write_line_end(TextChannel& channel) {
-  write_text(channel, "\r\n");
-  end_write_statement(channel);
-}
-
-void end_write_statement(TextChannel& channel) {
+void end_write_statement_through(TextChannel& channel) {
   switch (channel.mode) {
     case ChannelMode::writing:
       if (channel.statement_flush) flush_buffer(channel);

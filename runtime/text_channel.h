@@ -171,8 +171,19 @@ void write_integer(TextChannel& channel, std::int32_t value);
 // negative decimals and large values, in a field of the width.
 void write_real(TextChannel& channel, Extended value, std::int32_t width,
                 std::int32_t decimals);
-void write_line_end(TextChannel& channel);
-void end_write_statement(TextChannel& channel);
+// The end of a write statement on a channel that is not writing, or that
+// hands its buffer on at each: end_write_statement comes here for those.
+void end_write_statement_through(TextChannel& channel);
+
+inline void end_write_statement(TextChannel& channel) {
+  if (channel.mode == ChannelMode::writing && !channel.statement_flush) return;
+  end_write_statement_through(channel);
+}
+
+inline void write_line_end(TextChannel& channel) {
+  write_text(channel, "\r\n");
+  end_write_statement(channel);
+}
 
 // Hands the bytes that the buffer of a channel open for writing holds to the
 // platform; a refusal stores its code, drops them and gives false.

@@ -266,8 +266,19 @@ std::string_view text_between(const SourceBuffer& bytes, std::uint32_t from,
 // What the loop has found in the line it is in.
 struct LineScan {
   LineMarks marks;
-  bool marked_bytes = false;  // a ".", "p" or "P": a carried line is searched
+  // The places in the line of its "." and "p" or "P" bytes, for a line
+  // carried past the buffer, whose marks are found once it is whole; a line
+  // with more of them is searched as a text.
+  std::array<std::uint16_t, 8> candidates;
+  std::size_t candidate_count = 0;
 };
+
+void note_candidate(LineScan& scan, std::size_t place) {
+  if (scan.candidate_count < scan.candidates.size()) {
+    scan.candidates[scan.candidate_count] = static_cast<std::uint16_t>(place);
+  }
+  ++scan.candidate_count;
+}
 
 // Source bytes that go to the output as they stand, from start to end; a
 // line of the run that ended in CR LF leaves those two bytes after end.
@@ -287,29 +298,45 @@ void write_run(Run& run) {
 }
 
 // The marks a "." or a "p" or "P" at place begins or ends, in a line that
-// began at start; the bytes of a mark hold no line end, so those that lie in
-// the buffer lie in the line. The byte next to each is tested first.
-void find_mark_at(const SourceBuffer& bytes, std::uint32_t start,
-                  std::uint32_t place, std::uint32_t fill, LineMarks& marks) {
+// began at start, of which the bytes up to limit are known; the bytes of a
+// mark hold no line end, so those that are known lie in the line. The byte
+// next to each is tested first.
+void find_mark_at(const std::uint8_t* bytes, std::uint32_t start,
+                  std::uint32_t place, std::uint32_t limit, LineMarks& marks) {
+  const auto text = [bytes](std::uint32_t from, std::uint32_t length) {
+    return std::string_view(reinterpret_cast<const char*>(bytes) + from,
+                            length);
+  };
   if (bytes[place] == '.') {
     const auto before = bytes[place - (place > start ? 1 : 0)] | 0x20;
     if (before == 'd' && place >= start + end_mark_length - 1 &&
-        is_one_of(text_between(bytes, place + 1 - end_mark_length, place + 1),
+        is_one_of(text(place + 1 - end_mark_length, end_mark_length),
                   end_marks)) {
       marks.end_mark = true;
     }
     return;
   }
-  if (place + program_word_length > fill || (bytes[place + 1] | 0x20) != 'r' ||
-      !is_one_of(text_between(bytes, place, place + program_word_length),
-                 program_words)) {
+  if (place + program_word_length > limit || (bytes[place + 1] | 0x20) != 'r' ||
+      !is_one_of(text(place, program_word_length), program_words)) {
     return;
   }
   marks.program_word = true;
-  if (place + program_word_length < fill &&
+  if (place + program_word_length < limit &&
       bytes[place + program_word_length] == ' ') {
     marks.heading_mark = true;
   }
+}
+
+// The marks of a whole line from the places of its candidates.
+LineMarks marks_of_candidates(std::string_view line, const LineScan& scan) {
+  if (scan.candidate_count > scan.candidates.size()) return marks_of(line);
+  LineMarks marks;
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(line.data());
+  for (std::size_t i = 0; i < scan.candidate_count; ++i) {
+    find_mark_at(bytes, 0, scan.candidates[i],
+                 static_cast<std::uint32_t>(line.size()), marks);
+  }
+  return marks;
 }
 
 // A line held whole in the buffer, from start to its LF.
@@ -364,8 +391,8 @@ BufferEnd convert_buffered_lines(const NotableBytes& given, LineScan& scan) {
         ended = BufferEnd::general_line;
         break;
       } else if (byte > end_of_input_byte) {
-        scan.marked_bytes = true;
-        find_mark_at(bytes, start, place, fill, scan.marks);
+        note_candidate(scan, place - start);
+        find_mark_at(bytes.data(), start, place, fill, scan.marks);
       }
     }
     if (ended == BufferEnd::general_line) break;
@@ -379,30 +406,80 @@ BufferEnd convert_buffered_lines(const NotableBytes& given, LineScan& scan) {
 }
 
 // Appends the buffer's bytes from the position to the place to
-// current_line, leaving out every CR; stray_cr tells whether one may lie
-// before the last byte.
-void carry_line_text(std::uint32_t to, bool stray_cr) {
-  auto text = text_between(source_file.buffer, source_file.position, to);
+// current_line, leaving out every CR.
+void carry_line_text(std::uint32_t to) {
+  const auto text = text_between(source_file.buffer, source_file.position, to);
   source_file.position = to;
-  if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
   const auto kept = current_line.size();
   current_line.append(text);
-  if (stray_cr) {
-    current_line.erase(
-        std::remove(current_line.begin() + static_cast<std::ptrdiff_t>(kept),
-                    current_line.end(), '\r'),
-        current_line.end());
-  }
+  current_line.erase(
+      std::remove(current_line.begin() + static_cast<std::ptrdiff_t>(kept),
+                  current_line.end(), '\r'),
+      current_line.end());
 }
 
-// The line from the position goes on past the buffer: it is carried in
-// current_line over the reads, as read_long_string and skip_line read it,
-// and converted once its end is found. Leaves in notable the bytes of the
-// buffer it read last.
+// Where the line goes on in the buffer just read: the place of the LF or
+// the byte 26 that ends it (the fill when none does), whether a CR lies in
+// it before its last byte, and its candidates, at their places in the line
+// after the carried bytes.
+struct LineContinued {
+  std::uint32_t end;
+  bool stray_cr;
+};
+
+LineContinued continue_line(const NotableBytes& notable, std::size_t carried,
+                            LineScan& scan) {
+  const SourceBuffer& bytes = source_file.buffer;
+  const std::uint32_t fill = source_file.fill;
+  LineContinued found{fill, false};
+  for (std::size_t word = 0; word < notable.words.size(); ++word) {
+    for (std::uint64_t mask = notable.words[word]; mask != 0;
+         mask &= mask - 1) {
+      const auto place = static_cast<std::uint32_t>(
+          word * mask_span + static_cast<std::size_t>(std::countr_zero(mask)));
+      const std::uint8_t byte = bytes[place];
+      if (byte == '\n' || byte == end_of_input_byte) {
+        found.end = place;
+        return found;
+      }
+      if (byte > end_of_input_byte) note_candidate(scan, carried + place);
+      if (byte == '\r' && place + 1 < fill && bytes[place + 1] != '\n') {
+        found.stray_cr = true;
+      }
+    }
+  }
+  return found;
+}
+
+void write_carried_line(const LineScan& scan, std::string_view line) {
+  const LineMarks marks = marks_of_candidates(line, scan);
+  if (marks.end_mark || marks.program_word) {
+    write_converted_line(marks, line);
+    return;
+  }
+  // An output that hands on every statement never comes here.
+  write_text(scratch_file, "\r\n");
+  check_io();
+  write_text(scratch_file, line);
+  check_io();
+}
+
+// The line from the position goes on past the buffer: it is carried over
+// the read, as read_long_string and skip_line read it, and converted once
+// its end is found. A line that ends in the next buffer is put together in
+// two buffers' room; a longer one, or one with a stray CR or a byte 26, in
+// current_line. Leaves in notable the bytes of the buffer it read last.
 void convert_carried_line(LineScan scan, NotableBytes& notable) {
+  std::array<char, 2 * channel_buffer_size> joined;
+  auto carried =
+      text_between(source_file.buffer, source_file.position, source_file.fill);
+  // The loop over the buffer took every CR but one that ends it.
+  if (carried.back() == '\r') carried.remove_suffix(1);
+  std::memcpy(joined.data(), carried.data(), carried.size());
+  source_file.position = source_file.fill;
   current_line.clear();
-  // The loop over the buffer took every CR but the last byte before a LF.
-  carry_line_text(source_file.fill, false);
+  bool in_current_line = false;
+  std::size_t length = carried.size();
   for (;;) {
     // The end of input, a byte 26 or a failed read ends the line.
     if (at_end(source_file)) {
@@ -410,38 +487,41 @@ void convert_carried_line(LineScan scan, NotableBytes& notable) {
       check_io();
       break;
     }
+    notable = notable_bytes(source_file.buffer, source_file.position,
+                            source_file.fill);
+    const auto found = continue_line(notable, length, scan);
+    // A CR left out before a candidate moves it: the line is searched whole.
+    if (found.stray_cr) scan.candidate_count = scan.candidates.size() + 1;
     const SourceBuffer& bytes = source_file.buffer;
-    const std::uint32_t fill = source_file.fill;
-    std::uint32_t line_end = fill;
-    bool stray_cr = false;
-    notable = notable_bytes(bytes, source_file.position, fill);
-    for (std::size_t word = 0; word < notable.words.size() && line_end == fill;
-         ++word) {
-      for (std::uint64_t mask = notable.words[word]; mask != 0;
-           mask &= mask - 1) {
-        const auto place = static_cast<std::uint32_t>(
-            word * mask_span +
-            static_cast<std::size_t>(std::countr_zero(mask)));
-        const std::uint8_t byte = bytes[place];
-        if (byte == '\n' || byte == end_of_input_byte) {
-          line_end = place;
-          break;
-        }
-        if (byte > end_of_input_byte) scan.marked_bytes = true;
-        if (byte == '\r' && place + 1 < fill && bytes[place + 1] != '\n') {
-          stray_cr = true;
-        }
-      }
+    const bool line_feed =
+        found.end < source_file.fill && bytes[found.end] == '\n';
+    auto rest = text_between(bytes, source_file.position, found.end);
+    if (line_feed && !rest.empty() && rest.back() == '\r') {
+      rest.remove_suffix(1);
     }
-    carry_line_text(line_end, stray_cr);
-    if (line_end < fill) {
+    if (!in_current_line && line_feed && !found.stray_cr &&
+        length + rest.size() <= joined.size()) {
+      std::memcpy(joined.data() + length, rest.data(), rest.size());
+      length += rest.size();
+      // What skip_line does with the LF in the buffer.
+      source_file.position = found.end + 1;
+      write_carried_line(scan, std::string_view(joined.data(), length));
+      return;
+    }
+    if (!in_current_line) {
+      current_line.assign(joined.data(), length);
+      in_current_line = true;
+    }
+    carry_line_text(found.end);
+    length = current_line.size();
+    if (found.end < source_file.fill) {
       skip_line(source_file);
       check_io();
       break;
     }
   }
-  write_converted_line(scan.marked_bytes ? marks_of(current_line) : LineMarks{},
-                       current_line);
+  if (!in_current_line) current_line.assign(joined.data(), length);
+  write_carried_line(scan, current_line);
 }
 
 // Every line of source_file, converted.

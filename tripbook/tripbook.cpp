@@ -305,7 +305,10 @@ void sort_trips(ShortString<45> Trip::*key) {
     entries[i] = {key_word(text, 0), key_word(text, 8), &text,
                   static_cast<std::int16_t>(i)};
   }
-  std::stable_sort(entries.begin(), entries.begin() + count, sorts_before);
+  std::stable_sort(entries.begin(), entries.begin() + count,
+                   [](const SortEntry& a, const SortEntry& b) {
+                     return sorts_before(a, b);
+                   });
   std::array<std::int16_t, trip_table_size> order;
   for (std::size_t i = 0; i < count; ++i) order[i] = entries[i].position;
   // Follows each cycle of the permutation with one record aside.

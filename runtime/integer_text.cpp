@@ -95,6 +95,15 @@ std::optional<std::int32_t> parse_integer(std::string_view token) {
 
 std::int32_t integer_field(std::int32_t value, std::int32_t width,
                            char* field) {
+  // The usual number of a listing: one or two digits and no blanks.
+  if (value >= 0 && value < 100 && width <= (value < 10 ? 1 : 2)) {
+    if (value < 10) {
+      field[0] = static_cast<char>('0' + value);
+      return 1;
+    }
+    std::copy_n(digit_pairs.data() + 2 * value, 2, field);
+    return 2;
+  }
   auto magnitude = value < 0 ? 0u - static_cast<std::uint32_t>(value)
                              : static_cast<std::uint32_t>(value);
   const std::int32_t count = digit_count(magnitude) + (value < 0 ? 1 : 0);

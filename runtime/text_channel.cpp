@@ -347,8 +347,43 @@ std::string_view read_number_token(TextChannel& channel, std::size_t limit,
   return {token, length};
 }
 
+namespace {
+
+// The usual whole-number token: a sign or none and one to nine decimal
+// digits, ending inside the buffer; nine digits cannot overflow. The blanks
+// before it are passed over as read_number_token passes them. Gives nothing,
+// and leaves the position at the token, for any other.
+std::optional<std::int32_t> read_short_decimal(TextChannel& channel) {
+  constexpr std::uint32_t most_digits = 9;
+  const auto* bytes = channel.buffer.data();
+  std::uint32_t at = channel.position;
+  while (at < channel.fill && is_blank(bytes[at])) ++at;
+  channel.position = at;
+  if (at == channel.fill) return std::nullopt;
+  const bool negative = bytes[at] == '-';
+  if (negative || bytes[at] == '+') ++at;
+  const std::uint32_t first = at;
+  std::int32_t value = 0;
+  for (; at < channel.fill && at - first < most_digits; ++at) {
+    const auto digit = static_cast<std::uint32_t>(bytes[at] - '0');
+    if (digit > 9) break;
+    value = value * 10 + static_cast<std::int32_t>(digit);
+  }
+  // A tenth digit, or any other byte above a blank, is for parse_integer.
+  if (at == first || at == channel.fill || bytes[at] > ' ') {
+    return std::nullopt;
+  }
+  channel.position = at;
+  return negative ? -value : value;
+}
+
+}  // namespace
+
 std::int32_t read_integer(TextChannel& channel) {
   constexpr std::size_t token_limit = 32;
+  if (channel.mode == ChannelMode::reading) {
+    if (const auto value = read_short_decimal(channel)) return *value;
+  }
   return read_number<token_limit>(channel, parse_integer);
 }
 

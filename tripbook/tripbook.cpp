@@ -1,6 +1,7 @@
 #include "tripbook.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <numeric>
 #include <span>
@@ -225,14 +226,18 @@ std::int32_t duration_between(const TripMoment& departure,
 }
 
 ShortString<45> make_stamp(const TripMoment& moment) {
+  // Each piece is made where it goes and cut there: the last has room for
+  // the longest field after the others.
+  static_assert((stamp_pieces.size() - 1) * stamp_piece_length +
+                    integer_digits_limit <=
+                45);
   ShortString<45> stamp;
   for (const auto& piece : stamp_pieces) {
-    std::array<char, integer_digits_limit> field;
-    const auto length =
-        integer_field(moment.*piece.field, piece.minimum_width, field.data());
-    append_text(
-        stamp,
-        std::string_view(field.data(), length).substr(0, stamp_piece_length));
+    const auto length = integer_field(moment.*piece.field, piece.minimum_width,
+                                      stamp.bytes.data() + stamp.length);
+    stamp.length = static_cast<std::uint8_t>(
+        stamp.length +
+        std::min(static_cast<std::size_t>(length), stamp_piece_length));
   }
   return stamp;
 }
@@ -264,30 +269,26 @@ void print_all_trips() {
 
 namespace {
 
-// A record's place in a sort and the first 16 bytes of its key, high byte
-// first and zeros after the text, which order as the texts do; only keys
-// that begin alike are compared as texts.
-struct SortEntry {
-  std::uint64_t head;
-  std::uint64_t tail;
-  const ShortString<45>* key;
-  std::int16_t position;
+// The first 16 bytes of a record's key, high byte first and zeros after the
+// text, which order as the texts do; only keys that begin alike are
+// compared as texts.
+struct KeyHead {
+  std::uint64_t first;
+  std::uint64_t second;
 };
 
+// Eight bytes of the key from the place on, the first highest.
 std::uint64_t key_word(const ShortString<45>& key, std::size_t from) {
-  std::uint64_t word = 0;
-  for (std::size_t i = from; i < from + 8; ++i) {
-    const auto byte = i < key.length ? static_cast<std::uint8_t>(key.bytes[i])
-                                     : std::uint8_t{0};
-    word = word << 8 | byte;
+  constexpr std::size_t word_size = sizeof(std::uint64_t);
+  std::uint64_t word;
+  std::memcpy(&word, key.bytes.data() + from, word_size);
+  if constexpr (std::endian::native == std::endian::little) {
+    word = __builtin_bswap64(word);
   }
-  return word;
-}
-
-bool sorts_before(const SortEntry& a, const SortEntry& b) {
-  if (a.head != b.head) return a.head < b.head;
-  if (a.tail != b.tail) return a.tail < b.tail;
-  return *a.key < *b.key;
+  const std::size_t kept =
+      key.length > from ? std::min<std::size_t>(key.length - from, word_size)
+                        : 0;
+  return kept == 0 ? 0 : word & ~std::uint64_t{0} << (8 * (word_size - kept));
 }
 
 }  // namespace
@@ -299,18 +300,21 @@ bool sorts_before(const SortEntry& a, const SortEntry& b) {
 void sort_trips(ShortString<45> Trip::*key) {
   if (trip_count < 2) return;
   const auto count = static_cast<std::size_t>(trip_count);
-  std::array<SortEntry, trip_table_size> entries;
+  std::array<KeyHead, trip_table_size> heads;
   for (std::size_t i = 0; i < count; ++i) {
     const ShortString<45>& text = trips[i].*key;
-    entries[i] = {key_word(text, 0), key_word(text, 8), &text,
-                  static_cast<std::int16_t>(i)};
+    heads[i] = {key_word(text, 0), key_word(text, 8)};
   }
-  std::stable_sort(entries.begin(), entries.begin() + count,
-                   [](const SortEntry& a, const SortEntry& b) {
-                     return sorts_before(a, b);
-                   });
   std::array<std::int16_t, trip_table_size> order;
-  for (std::size_t i = 0; i < count; ++i) order[i] = entries[i].position;
+  std::iota(order.begin(), order.begin() + count, std::int16_t{0});
+  std::stable_sort(order.begin(), order.begin() + count,
+                   [&heads, key](std::int16_t a, std::int16_t b) {
+                     const KeyHead& x = heads[a];
+                     const KeyHead& y = heads[b];
+                     if (x.first != y.first) return x.first < y.first;
+                     if (x.second != y.second) return x.second < y.second;
+                     return trips[a].*key < trips[b].*key;
+                   });
   // Follows each cycle of the permutation with one record aside.
   for (std::size_t start = 0; start < count; ++start) {
     if (order[start] < 0) continue;

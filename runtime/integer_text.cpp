@@ -53,16 +53,6 @@ std::optional<std::uint32_t> parse_decimal(std::string_view digits) {
   return value;
 }
 
-// "00" to "99": two digits at a time.
-constexpr std::array<char, 200> digit_pairs = [] {
-  std::array<char, 200> pairs{};
-  for (int i = 0; i < 100; ++i) {
-    pairs[2 * i] = static_cast<char>('0' + i / 10);
-    pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
-  }
-  return pairs;
-}();
-
 std::int32_t digit_count(std::uint32_t magnitude) {
   std::int32_t count = 1;
   for (std::uint32_t power = 10; count < 10 && magnitude >= power;
@@ -95,14 +85,27 @@ std::optional<std::int32_t> parse_integer(std::string_view token) {
 
 std::int32_t integer_field(std::int32_t value, std::int32_t width,
                            char* field) {
-  // The usual number of a listing: one or two digits and no blanks.
-  if (value >= 0 && value < 100 && width <= (value < 10 ? 1 : 2)) {
-    if (value < 10) {
-      field[0] = static_cast<char>('0' + value);
-      return 1;
+  // The usual numbers of a listing and a stamp: below 10000, in a field of
+  // at most four, whose blanks are written at once.
+  constexpr std::int32_t short_field = 4;
+  if (value >= 0 && value < 10000 && width <= short_field) {
+    auto rest = static_cast<std::uint32_t>(value);
+    const std::int32_t count = 1 + (rest >= 10 ? 1 : 0) +
+                               (rest >= 100 ? 1 : 0) + (rest >= 1000 ? 1 : 0);
+    const std::int32_t blanks = std::max(width - count, 0);
+    std::fill_n(field, short_field, ' ');
+    char* end = field + blanks + count;
+    if (rest >= 100) {
+      end -= 2;
+      std::copy_n(decimal_digit_pairs.data() + 2 * (rest % 100), 2, end);
+      rest /= 100;
     }
-    std::copy_n(digit_pairs.data() + 2 * value, 2, field);
-    return 2;
+    if (rest >= 10) {
+      std::copy_n(decimal_digit_pairs.data() + 2 * rest, 2, end - 2);
+    } else {
+      end[-1] = static_cast<char>('0' + rest);
+    }
+    return blanks + count;
   }
   auto magnitude = value < 0 ? 0u - static_cast<std::uint32_t>(value)
                              : static_cast<std::uint32_t>(value);
@@ -112,11 +115,11 @@ std::int32_t integer_field(std::int32_t value, std::int32_t width,
   char* digit = field + blanks + count;
   for (; magnitude >= 100; magnitude /= 100) {
     digit -= 2;
-    std::copy_n(digit_pairs.data() + 2 * (magnitude % 100), 2, digit);
+    std::copy_n(decimal_digit_pairs.data() + 2 * (magnitude % 100), 2, digit);
   }
   if (magnitude >= 10) {
     digit -= 2;
-    std::copy_n(digit_pairs.data() + 2 * magnitude, 2, digit);
+    std::copy_n(decimal_digit_pairs.data() + 2 * magnitude, 2, digit);
   } else {
     *--digit = static_cast<char>('0' + magnitude);
   }

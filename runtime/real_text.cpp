@@ -20,6 +20,7 @@
 #include <bit>
 #include <limits>
 
+#include "integer_text.h"
 #include "powers_of_ten.h"
 
 namespace {
@@ -194,10 +195,12 @@ std::uint64_t scaled_integer(Extended v) {
 // Writes n as exactly count decimal digits, leading zeros included.
 template <typename Whole>
 void write_digits(Whole n, std::int32_t count, char* digits) {
-  for (std::int32_t i = count - 1; i >= 0; --i) {
-    digits[i] = static_cast<char>('0' + n % 10);
-    n /= 10;
+  std::int32_t i = count;
+  for (; i >= 2; i -= 2) {
+    std::copy_n(decimal_digit_pairs.data() + 2 * (n % 100), 2, digits + i - 2);
+    n /= 100;
   }
+  if (i == 1) digits[0] = static_cast<char>('0' + n % 10);
 }
 
 // Writes the digit string of M rounded at count digits (zeros after the

@@ -419,6 +419,12 @@ std::string read_long_string(TextChannel& channel) {
 }
 
 void skip_line(TextChannel& channel) {
+  // The usual case, after a number: the LF is the next byte.
+  if (channel.mode == ChannelMode::reading && channel.position < channel.fill &&
+      channel.buffer[channel.position] == '\n') {
+    ++channel.position;
+    return;
+  }
   if (!ready_for(channel, ChannelMode::reading)) return;
   while (has_unread_byte(channel)) {
     channel.position +=

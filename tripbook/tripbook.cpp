@@ -275,7 +275,10 @@ namespace {
 struct KeyHead {
   std::uint64_t first;
   std::uint64_t second;
+  std::uint8_t length;
 };
+
+constexpr std::size_t key_head_length = 2 * sizeof(std::uint64_t);
 
 // Eight bytes of the key from the place on, the first highest.
 std::uint64_t key_word(const ShortString<45>& key, std::size_t from) {
@@ -303,18 +306,23 @@ void sort_trips(ShortString<45> Trip::*key) {
   std::array<KeyHead, trip_table_size> heads;
   for (std::size_t i = 0; i < count; ++i) {
     const ShortString<45>& text = trips[i].*key;
-    heads[i] = {key_word(text, 0), key_word(text, 8)};
+    heads[i] = {key_word(text, 0), key_word(text, 8), text.length};
   }
   std::array<std::int16_t, trip_table_size> order;
   std::iota(order.begin(), order.begin() + count, std::int16_t{0});
-  std::stable_sort(order.begin(), order.begin() + count,
-                   [&heads, key](std::int16_t a, std::int16_t b) {
-                     const KeyHead& x = heads[a];
-                     const KeyHead& y = heads[b];
-                     if (x.first != y.first) return x.first < y.first;
-                     if (x.second != y.second) return x.second < y.second;
-                     return trips[a].*key < trips[b].*key;
-                   });
+  std::stable_sort(
+      order.begin(), order.begin() + count,
+      [&heads, key](std::int16_t a, std::int16_t b) {
+        const KeyHead& x = heads[a];
+        const KeyHead& y = heads[b];
+        if (x.first != y.first) return x.first < y.first;
+        if (x.second != y.second) return x.second < y.second;
+        // Whole in their heads, the shorter text is smaller.
+        if (x.length <= key_head_length && y.length <= key_head_length) {
+          return x.length < y.length;
+        }
+        return trips[a].*key < trips[b].*key;
+      });
   // Follows each cycle of the permutation with one record aside.
   for (std::size_t start = 0; start < count; ++start) {
     if (order[start] < 0) continue;

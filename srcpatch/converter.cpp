@@ -152,8 +152,8 @@ bool source_ended() {
 // written as a line end and its text, and after a line that ended in CR LF
 // those are the very bytes of the source from that CR LF on: the loop keeps
 // a run of such bytes and writes it at once. A line with a mark is written
-// with its texts; a line that goes on past the buffer is carried in
-// current_line while the next buffer is read. A lone CR, the byte 26 and an
+// with its texts; a line that goes on past the buffer is carried over the
+// read of the next one. A lone CR, the byte 26 and an
 // output that hands on every statement go to convert_line, which reads and
 // writes as it always does. Every read and every write happens at the same
 // point of the output as in convert_line, so the blocks and the flushes, and
@@ -226,19 +226,14 @@ std::uint64_t notable_in_span(const std::uint8_t* bytes) {
 }
 #endif
 
-// The notable bytes from the position to the fill.
-NotableBytes notable_bytes(const SourceBuffer& bytes, std::uint32_t from,
-                           std::uint32_t to) {
+// The notable bytes of the buffer up to the fill.
+NotableBytes notable_bytes(const SourceBuffer& bytes, std::uint32_t fill) {
   NotableBytes notable;
   for (std::size_t word = 0; word < notable.words.size(); ++word) {
     const std::size_t first = word * mask_span;
     std::uint64_t mask = notable_in_span(bytes.data() + first);
-    if (from > first) {
-      mask &=
-          from >= first + mask_span ? 0 : ~std::uint64_t{0} << (from - first);
-    }
-    if (to < first + mask_span) {
-      mask &= to <= first ? 0 : ~(~std::uint64_t{0} << (to - first));
+    if (fill < first + mask_span) {
+      mask &= fill <= first ? 0 : ~(~std::uint64_t{0} << (fill - first));
     }
     notable.words[word] = mask;
   }
@@ -487,8 +482,7 @@ void convert_carried_line(LineScan scan, NotableBytes& notable) {
       check_io();
       break;
     }
-    notable = notable_bytes(source_file.buffer, source_file.position,
-                            source_file.fill);
+    notable = notable_bytes(source_file.buffer, source_file.fill);
     const auto found = continue_line(notable, length, scan);
     // A CR left out before a candidate moves it: the line is searched whole.
     if (found.stray_cr) scan.candidate_count = scan.candidates.size() + 1;
@@ -538,8 +532,7 @@ void convert_lines() {
       continue;
     }
     if (!carried) {
-      notable = notable_bytes(source_file.buffer, source_file.position,
-                              source_file.fill);
+      notable = notable_bytes(source_file.buffer, source_file.fill);
     }
     carried = false;
     LineScan scan;

@@ -37,8 +37,20 @@ median() {
   printf '%s\n' "$@" | sort -n | sed -n "$(($# / 2 + 1))p"
 }
 
-printf '%-10s %8s %8s %7s %s\n' program "ours us" "base us" ratio \
-  "reads writes"
+least() {
+  printf '%s\n' "$@" | sort -n | head -1
+}
+
+# Hundredths as a ratio: 1.07x.
+ratio() {
+  local hundredths=$(($1 * 100 / $2))
+  printf '%d.%02dx' $((hundredths / 100)) $((hundredths % 100))
+}
+
+# The medians, and the fastest runs, which the load of the machine touches
+# least.
+printf '%-10s %8s %8s %7s %8s %8s %7s %s\n' program "ours us" "base us" \
+  ratio "ours min" "base min" ratio "reads writes"
 for name in "$@"; do
   read -r reads writes < <(awk -v n="$name" '$1 == n {print $8, $9}' "$log")
   input=$work/$name.input
@@ -50,9 +62,9 @@ for name in "$@"; do
       "$reads" "$writes")")
   done
   o=$(median "${ours[@]}") b=$(median "${base[@]}")
-  hundredths=$((o * 100 / b))
-  printf '%-10s %8d %8d %4d.%02dx %s %s\n' "$name" "$o" "$b" \
-    $((hundredths / 100)) $((hundredths % 100)) "$reads" "$writes"
+  lo=$(least "${ours[@]}") lb=$(least "${base[@]}")
+  printf '%-10s %8d %8d %7s %8d %8d %7s %s %s\n' "$name" "$o" "$b" \
+    "$(ratio "$o" "$b")" "$lo" "$lb" "$(ratio "$lo" "$lb")" "$reads" "$writes"
 done
 echo "goal: start-up within 1.1x of the baseline under Wine"
 

@@ -253,6 +253,20 @@ NotableBytes from_place(NotableBytes notable, std::uint32_t place) {
   return notable;
 }
 
+// Hands the place of each notable byte, in order, to visit, until it gives
+// true.
+template <typename Visit>
+void visit_notable_bytes(const NotableBytes& notable, Visit visit) {
+  for (std::size_t word = 0; word < notable.words.size(); ++word) {
+    for (std::uint64_t mask = notable.words[word]; mask != 0;
+         mask &= mask - 1) {
+      const auto place = static_cast<std::uint32_t>(
+          word * mask_span + static_cast<std::size_t>(std::countr_zero(mask)));
+      if (visit(place)) return;
+    }
+  }
+}
+
 std::string_view text_between(const SourceBuffer& bytes, std::uint32_t from,
                               std::uint32_t to) {
   return {reinterpret_cast<const char*>(bytes.data()) + from, to - from};
@@ -366,32 +380,25 @@ BufferEnd convert_buffered_lines(const NotableBytes& given, LineScan& scan) {
   Run run{start, start, false};
   const NotableBytes notable = from_place(given, start);
   BufferEnd ended = BufferEnd::line_goes_on;
-  for (std::size_t word = 0; word < notable.words.size(); ++word) {
-    for (std::uint64_t mask = notable.words[word]; mask != 0;
-         mask &= mask - 1) {
-      const auto place = static_cast<std::uint32_t>(
-          word * mask_span + static_cast<std::size_t>(std::countr_zero(mask)));
-      const std::uint8_t byte = bytes[place];
-      if (byte == '\n') {
-        finish_line(run, scan, start, place);
-        start = place + 1;
-        scan = {};
-      } else if (byte == '\r') {
-        // A CR that ends the buffer is left out of the carried line.
-        if (place + 1 < fill && bytes[place + 1] != '\n') {
-          ended = BufferEnd::general_line;
-          break;
-        }
-      } else if (byte == end_of_input_byte) {
+  visit_notable_bytes(notable, [&](std::uint32_t place) {
+    const std::uint8_t byte = bytes[place];
+    if (byte == '\n') {
+      finish_line(run, scan, start, place);
+      start = place + 1;
+      scan = {};
+    } else if (byte == '\r') {
+      // A CR that ends the buffer is left out of the carried line.
+      if (place + 1 < fill && bytes[place + 1] != '\n') {
         ended = BufferEnd::general_line;
-        break;
-      } else if (byte > end_of_input_byte) {
-        note_candidate(scan, place - start);
-        find_mark_at(bytes.data(), start, place, fill, scan.marks);
       }
+    } else if (byte == end_of_input_byte) {
+      ended = BufferEnd::general_line;
+    } else if (byte > end_of_input_byte) {
+      note_candidate(scan, place - start);
+      find_mark_at(bytes.data(), start, place, fill, scan.marks);
     }
-    if (ended == BufferEnd::general_line) break;
-  }
+    return ended == BufferEnd::general_line;
+  });
   write_run(run);
   source_file.position = start;
   if (ended != BufferEnd::general_line && start == fill) {
@@ -427,22 +434,18 @@ LineContinued continue_line(const NotableBytes& notable, std::size_t carried,
   const SourceBuffer& bytes = source_file.buffer;
   const std::uint32_t fill = source_file.fill;
   LineContinued found{fill, false};
-  for (std::size_t word = 0; word < notable.words.size(); ++word) {
-    for (std::uint64_t mask = notable.words[word]; mask != 0;
-         mask &= mask - 1) {
-      const auto place = static_cast<std::uint32_t>(
-          word * mask_span + static_cast<std::size_t>(std::countr_zero(mask)));
-      const std::uint8_t byte = bytes[place];
-      if (byte == '\n' || byte == end_of_input_byte) {
-        found.end = place;
-        return found;
-      }
-      if (byte > end_of_input_byte) note_candidate(scan, carried + place);
-      if (byte == '\r' && place + 1 < fill && bytes[place + 1] != '\n') {
-        found.stray_cr = true;
-      }
+  visit_notable_bytes(notable, [&](std::uint32_t place) {
+    const std::uint8_t byte = bytes[place];
+    if (byte == '\n' || byte == end_of_input_byte) {
+      found.end = place;
+      return true;
     }
-  }
+    if (byte > end_of_input_byte) note_candidate(scan, carried + place);
+    if (byte == '\r' && place + 1 < fill && bytes[place + 1] != '\n') {
+      found.stray_cr = true;
+    }
+    return false;
+  });
   return found;
 }
 

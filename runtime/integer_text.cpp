@@ -1,6 +1,7 @@
 #include "integer_text.h"
 
 #include <algorithm>
+#include <array>
 
 namespace runtime {
 
@@ -54,6 +55,15 @@ std::optional<std::uint32_t> parse_decimal(std::string_view digits) {
   return value;
 }
 
+std::int32_t digit_count(std::uint32_t magnitude) {
+  std::int32_t count = 1;
+  for (std::uint32_t power = 10; count < 10 && magnitude >= power;
+       power *= 10) {
+    ++count;
+  }
+  return count;
+}
+
 }  // namespace
 
 std::optional<std::int32_t> parse_integer(std::string_view token) {
@@ -75,24 +85,56 @@ std::optional<std::int32_t> parse_integer(std::string_view token) {
   return static_cast<std::int32_t>(*magnitude);
 }
 
-ShortString<short_string_limit> integer_text(std::int32_t value,
-                                             std::int32_t width) {
-  char digits[11];
-  int count = 0;
+std::int32_t integer_field(std::int32_t value, std::int32_t width,
+                           char* field) {
+  // The usual numbers of a listing and a stamp: below 10000, in a field of
+  // at most four, whose blanks are written at once.
+  constexpr std::int32_t short_field = 4;
+  if (value >= 0 && value < 10000 && width <= short_field) {
+    auto rest = static_cast<std::uint32_t>(value);
+    const std::int32_t count = 1 + (rest >= 10 ? 1 : 0) +
+                               (rest >= 100 ? 1 : 0) + (rest >= 1000 ? 1 : 0);
+    const std::int32_t blanks = std::max(width - count, 0);
+    std::fill_n(field, short_field, ' ');
+    char* end = field + blanks + count;
+    if (rest >= 100) {
+      end -= 2;
+      std::copy_n(decimal_digit_pairs.data() + 2 * (rest % 100), 2, end);
+      rest /= 100;
+    }
+    if (rest >= 10) {
+      std::copy_n(decimal_digit_pairs.data() + 2 * rest, 2, end - 2);
+    } else {
+      end[-1] = static_cast<char>('0' + rest);
+    }
+    return blanks + count;
+  }
   auto magnitude = value < 0 ? 0u - static_cast<std::uint32_t>(value)
                              : static_cast<std::uint32_t>(value);
-  do {
-    digits[count++] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  if (value < 0) digits[count++] = '-';
+  const std::int32_t count = digit_count(magnitude) + (value < 0 ? 1 : 0);
+  const std::int32_t blanks =
+      std::max(std::min(width, short_string_limit) - count, 0);
+  for (std::int32_t i = 0; i < blanks; ++i) field[i] = ' ';
+  char* digit = field + blanks + count;
+  for (; magnitude >= 100; magnitude /= 100) {
+    digit -= 2;
+    std::copy_n(decimal_digit_pairs.data() + 2 * (magnitude % 100), 2, digit);
+  }
+  if (magnitude >= 10) {
+    digit -= 2;
+    std::copy_n(decimal_digit_pairs.data() + 2 * magnitude, 2, digit);
+  } else {
+    *--digit = static_cast<char>('0' + magnitude);
+  }
+  if (value < 0) *--digit = '-';
+  return blanks + count;
+}
 
+ShortString<short_string_limit> integer_text(std::int32_t value,
+                                             std::int32_t width) {
   ShortString<short_string_limit> text;
-  const int blanks =
-      std::max(std::clamp(width, 0, short_string_limit) - count, 0);
-  std::fill_n(text.bytes.data(), blanks, ' ');
-  std::reverse_copy(digits, digits + count, text.bytes.data() + blanks);
-  text.length = static_cast<std::uint8_t>(blanks + count);
+  text.length =
+      static_cast<std::uint8_t>(integer_field(value, width, text.bytes.data()));
   return text;
 }
 

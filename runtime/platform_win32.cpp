@@ -225,9 +225,19 @@ void platform_find_close(FolderSearch& search) {
   search.handle = 0;
 }
 
+// The window library is loaded only when a box is shown: imported, it would
+// be loaded, and its window system set up, at the start of every run.
 void platform_message_box(const std::string& text, const std::string& caption) {
-  MessageBoxA(nullptr, text.c_str(), caption.c_str(),
-              MB_OK | MB_ICONSTOP | MB_TASKMODAL);
+  using MessageBoxFunction = int(WINAPI*)(HWND, LPCSTR, LPCSTR, UINT);
+  const HMODULE windows = LoadLibraryA("user32.dll");
+  if (windows == nullptr) return;
+  const auto proc = GetProcAddress(windows, "MessageBoxA");
+  if (proc != nullptr) {
+    const auto message_box = reinterpret_cast<MessageBoxFunction>(
+        reinterpret_cast<void (*)()>(proc));
+    message_box(nullptr, text.c_str(), caption.c_str(),
+                MB_OK | MB_ICONSTOP | MB_TASKMODAL);
+  }
 }
 
 std::string platform_program_path() {

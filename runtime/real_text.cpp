@@ -20,6 +20,7 @@
 #include <bit>
 #include <limits>
 
+#include "integer_text.h"
 #include "powers_of_ten.h"
 
 namespace runtime {
@@ -95,8 +96,12 @@ constexpr std::array<PowerGroup, 3> power_groups = {{
     {large_powers.data(), 512, 10},
 }};
 
+constexpr auto small_count = static_cast<std::int32_t>(small_powers.size());
+
 // v * 10^k for 0 <= k < 5120, rounded after each factor.
 Extended multiplied_by_power_of_ten(Extended v, std::int32_t k) {
+  // The usual case: one factor of the first group, the only one taken.
+  if (k < small_count) return k == 0 ? v : extended_product(v, small_powers[k]);
   for (const auto& group : power_groups) {
     const std::int32_t index = k / group.step % group.count;
     if (index != 0) v = extended_product(v, group.powers[index]);
@@ -106,6 +111,9 @@ Extended multiplied_by_power_of_ten(Extended v, std::int32_t k) {
 
 // v / 10^k for 0 <= k < 5120, by the same factors in the same order.
 Extended divided_by_power_of_ten(Extended v, std::int32_t k) {
+  if (k < small_count) {
+    return k == 0 ? v : extended_quotient(v, small_powers[k]);
+  }
   for (const auto& group : power_groups) {
     const std::int32_t index = k / group.step % group.count;
     if (index != 0) v = extended_quotient(v, group.powers[index]);
@@ -113,27 +121,40 @@ Extended divided_by_power_of_ten(Extended v, std::int32_t k) {
   return v;
 }
 
-bool is_digit(char c) {
-  return c >= '0' && c <= '9';
-}
-
-// m := m * 10 + digit for the digits from at on; gives the place after them.
+// The significand of a token as its digits are taken: m := m * 10 + digit.
 // While m stays below 10^18 every step is exact in the extended format, so
 // those steps are taken in 64-bit integer arithmetic, which is quicker and
-// gives the same value.
+// gives the same value; the rest are extended steps, rounded each.
+struct Significand {
+  std::uint64_t whole = 0;  // m while exact is true
+  bool exact = true;
+  Extended m{};  // m once exact is false
+};
+
+// The digit a byte stands for, or a value above 9 for any other byte: bytes
+// below '0' wrap around.
+std::uint32_t digit_of(char c) {
+  return static_cast<std::uint32_t>(static_cast<unsigned char>(c) - '0');
+}
+
+// Takes the digits from at on into the significand; gives the place after
+// them.
 std::size_t accumulate_digits(std::string_view token, std::size_t at,
-                              Extended& m) {
+                              Significand& significand) {
   constexpr std::uint64_t exact_limit = 100'000'000'000'000'000;  // 10^17
-  if (extended_less(m, extended_of_integer(exact_limit))) {
-    auto n = static_cast<std::uint64_t>(extended_rounded_integer(m));
-    for (; at < token.size() && is_digit(token[at]) && n < exact_limit; ++at) {
-      n = n * 10 + static_cast<std::uint64_t>(token[at] - '0');
+  for (; significand.exact && at < token.size(); ++at) {
+    const std::uint32_t digit = digit_of(token[at]);
+    if (digit > 9) return at;
+    if (significand.whole >= exact_limit) {
+      significand.exact = false;
+      significand.m = extended_of_integer(significand.whole);
+      break;
     }
-    m = extended_of_integer(n);
+    significand.whole = significand.whole * 10 + digit;
   }
-  for (; at < token.size() && is_digit(token[at]); ++at) {
-    const auto digit = static_cast<std::uint64_t>(token[at] - '0');
-    m = extended_sum(extended_product(m, ten), extended_of_integer(digit));
+  for (; at < token.size() && digit_of(token[at]) <= 9; ++at) {
+    significand.m = extended_sum(extended_product(significand.m, ten),
+                                 extended_of_integer(digit_of(token[at])));
   }
   return at;
 }
@@ -142,7 +163,9 @@ bool is_sign(std::string_view token, std::size_t at) {
   return at < token.size() && (token[at] == '+' || token[at] == '-');
 }
 
-Extended value_of(Extended m, std::int64_t q) {
+Extended value_of(const Significand& significand, std::int64_t q) {
+  const Extended m = significand.exact ? extended_of_integer(significand.whole)
+                                       : significand.m;
   if (q >= power_limit) {
     return extended_of_double(std::numeric_limits<double>::infinity());
   }
@@ -174,10 +197,12 @@ std::uint64_t scaled_integer(Extended v) {
 // Writes n as exactly count decimal digits, leading zeros included.
 template <typename Whole>
 void write_digits(Whole n, std::int32_t count, char* digits) {
-  for (std::int32_t i = count - 1; i >= 0; --i) {
-    digits[i] = static_cast<char>('0' + n % 10);
-    n /= 10;
+  std::int32_t i = count;
+  for (; i >= 2; i -= 2) {
+    std::copy_n(decimal_digit_pairs.data() + 2 * (n % 100), 2, digits + i - 2);
+    n /= 100;
   }
+  if (i == 1) digits[0] = static_cast<char>('0' + n % 10);
 }
 
 // Writes the digit string of M rounded at count digits (zeros after the
@@ -320,7 +345,7 @@ std::optional<Extended> parse_real(std::string_view token) {
     if (token.size() == 1) return std::nullopt;
     at = 1;
   }
-  Extended m{};
+  Significand m;
   at = accumulate_digits(token, at, m);
   std::uint32_t fraction_digits = 0;
   if (at < token.size() && token[at] == '.') {
@@ -334,8 +359,8 @@ std::optional<Extended> parse_real(std::string_view token) {
     const bool negative_exponent = is_sign(token, at) && token[at] == '-';
     if (is_sign(token, at)) ++at;
     const std::size_t first = at;
-    for (; at < token.size() && is_digit(token[at]); ++at) {
-      exponent = exponent * 10 + static_cast<std::uint32_t>(token[at] - '0');
+    for (; at < token.size() && digit_of(token[at]) <= 9; ++at) {
+      exponent = exponent * 10 + digit_of(token[at]);
     }
     if (at == first) return std::nullopt;
     if (negative_exponent) exponent = 0u - exponent;

@@ -175,7 +175,7 @@ std::uint64_t snprintf_integer_text(const ConversionInputs& inputs) {
 
 const std::array<ConversionCase, 4> conversion_cases = {{
     {"read_integer", "strtol", our_read_integer, strtol_read_integer, 1.0},
-    {"parse_real", "strtold", our_parse_real, strtold_parse_real, 3.0},
+    {"parse_real", "strtold", our_parse_real, strtold_parse_real, 4.0},
     {"real_text", "snprintf(%*.*Lf)", our_real_text, snprintf_real_text, 3.0},
     {"integer_text", "snprintf(%*d)", our_integer_text, snprintf_integer_text,
      1.0},

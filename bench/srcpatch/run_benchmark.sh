@@ -73,4 +73,31 @@ for name in "${order[@]}"; do
   printf '%-14s %10d %13d.%02dx\n' "$name" $((median[$name] / 1000)) \
     $((hundredths / 100)) $((hundredths % 100))
 done
-echo "goal: srcpatch within 1.25x of copy_128"
+echo "goal: srcpatch within 1.10x of copy_128"
+
+# User-space instructions of one whole run of each on a fresh copy, by
+# callgrind, per byte and per line of source.
+bytes=$(cat "$pristine"/*.dpr | wc -c)
+lines=$(cat "$pristine"/*.dpr | wc -l)
+instructions_of_run() {
+  rm -rf "$folder" && cp -a "$pristine" "$folder"
+  (cd "$folder" && valgrind --tool=callgrind \
+    --callgrind-out-file="$work/callgrind.out" "$1" >/dev/null 2>&1)
+  sed -n 's/^totals: \([0-9]*\).*/\1/p' "$work/callgrind.out"
+  rm -f "$work/callgrind.out"
+}
+ours=$(instructions_of_run "$srcpatch")
+copy=$(instructions_of_run "$copy_sources")
+echo
+echo "instructions (callgrind), $bytes bytes and $lines lines of source:"
+per() {
+  printf '%d.%02d' $(($1 / $2)) $(($1 * 100 / $2 % 100))
+}
+printf '%-14s %12s %9s %9s\n' "" instructions "per byte" "per line"
+printf '%-14s %12d %9s %9s\n' srcpatch "$ours" "$(per "$ours" "$bytes")" \
+  "$(per "$ours" "$lines")"
+printf '%-14s %12d %9s %9s\n' copy_128 "$copy" "$(per "$copy" "$bytes")" \
+  "$(per "$copy" "$lines")"
+echo "srcpatch / copy_128: $(per "$ours" "$copy")x;" \
+  "above the copy: $(per $((ours - copy)) "$bytes") per byte" \
+  "(goal: at most 1.50)"

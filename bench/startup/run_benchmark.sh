@@ -15,13 +15,7 @@ shift 3
 runs=${RUNS:-301}
 mkdir -p "$work"
 
-# What a user types at each program, then the end of input.
-declare -A typed=(
-  [nameinit]=$'Ivan Petrov Ivanov\n\n'
-  [namesub]=$'Pelisa Dorotarbeka\n\n'
-  [nameedit]=$'\n'
-  [tripbook]=$'1\nSofia\nVarna\n443.5\n25.40\n1 3 2024\n8\n1 3 2024\n14\n\n'
-)
+source "$(dirname "$0")/typed_inputs.sh"
 
 # The block reads of standard input and writes of standard output of a run.
 count_calls() {
@@ -30,8 +24,18 @@ count_calls() {
   echo "$(grep -c '^read(0,' "$trace") $(grep -c '^write(1,' "$trace")"
 }
 
-printf '%-10s %8s %8s %7s %8s %8s %7s %s\n' program "ours us" "base us" \
-  ratio "ours KiB" "base KiB" ratio "reads writes"
+# User-space instructions of one run, by callgrind.
+instructions_of_run() {
+  local input=$1 profile=$work/callgrind.out
+  shift
+  valgrind --tool=callgrind --callgrind-out-file="$profile" "$@" \
+    <"$input" >/dev/null 2>&1 || true
+  sed -n 's/^totals: \([0-9]*\).*/\1/p' "$profile"
+  rm -f "$profile"
+}
+
+printf '%-10s %8s %8s %7s %8s %8s %7s %s %s\n' program "ours us" "base us" \
+  ratio "ours KiB" "base KiB" ratio "reads writes" "ours ins / base ins"
 for program in "$@"; do
   name=$(basename "$program")
   input=$work/$name.input
@@ -39,6 +43,8 @@ for program in "$@"; do
   read -r reads writes < <(count_calls "$program" "$input")
   line=$("$measure" "$name" "$runs" "$input" "$program" -- \
     "$baseline" "$reads" "$writes")
-  echo "$line $reads $writes"
+  ours=$(instructions_of_run "$input" "$program")
+  base=$(instructions_of_run "$input" "$baseline" "$reads" "$writes")
+  echo "$line $reads $writes $ours / $base"
 done
 echo "goal: time and peak memory within 1.2x of the baseline"

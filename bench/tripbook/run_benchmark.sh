@@ -48,8 +48,10 @@ instructions() {
 }
 
 total=$(instructions "")
-echo "instructions: $total"
-for part in "sort_trips*" "enter_trip*" "print_trip*" "write_real*" \
+trips=1000
+echo "instructions: $total, $((total / trips)) per trip" \
+  "(goal: below 8000000); output $(md5sum <"$output" | cut -d' ' -f1)"
+for part in "sort_trips*" "enter_trip*" "print_trip*" "real_text*" \
   "platform_read*" "platform_write*"; do
   count=$(instructions "$part")
   share=$((count * 1000 / total))

@@ -103,6 +103,25 @@ TEST_F(SrcpatchTest, ConvertsEachFileOnceThoughTheSearchListsItAgain) {
   EXPECT_TRUE(platform_double.searches.empty());
 }
 
+// The lines are read 128 bytes at a time: every mark, line end and stray
+// CR of the source falls at every place of a block, and across the end of
+// one, as the first line grows.
+TEST_F(SrcpatchTest, MarksAndLineEndsAtEveryPlaceOfABlock) {
+  for (std::size_t length = 0; length <= 300; ++length) {
+    SCOPED_TRACE("first line of " + std::to_string(length));
+    const std::string first(length, 'x');
+    const std::string source = first +
+                               "\r\n  end.\r\nprogram Demo;\r\na\rb\n"
+                               "{ Program }\r\n" +
+                               std::string(length % 7, 'y') + "\r\nlast";
+    const std::string expected =
+        "\r\n" + first + ";\r\nreadln\r\n  end.program Demo;" +
+        "\r\n{$Apptype console}\r\nab{ Program }\r\n{$Apptype console}" +
+        "\r\n" + std::string(length % 7, 'y') + "\r\nlast";
+    EXPECT_EQ(converted(source), expected);
+  }
+}
+
 // What the folder holds after the failure of each step.
 enum class Project { kept, deleted, converted };
 enum class Scratch { absent, first_blocks, complete };

@@ -252,8 +252,8 @@ std::string file_being_converted(std::uint32_t number) {
 }
 
 // out.txt as srcpatch_test's FailureTable has it, for a call that failed
-// while the project file was being converted into it; a failed flush of the folder comes after
-// the rename.
+// while the project file was being converted into it; a failed flush of the
+// folder comes after the rename.
 void expect_scratch_file(PlatformCall failed, const std::string& conversion) {
   const auto scratch = file_bytes("out.txt");
   switch (failed) {

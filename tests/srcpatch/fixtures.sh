@@ -309,7 +309,11 @@ case_held_for_writing() {
   put_fixture hello.dpr
   sleep 120 3>>"$folder/hello.dpr" &
   local holder=$!
-  while [ ! -e "/proc/$holder/fd/3" ]; do sleep 0.01; done
+  # Descriptor 3 may be open before the redirection, inherited: wait until it
+  # is the file.
+  while [ "$(readlink "/proc/$holder/fd/3")" != "$(realpath "$folder/hello.dpr")" ]; do
+    sleep 0.01
+  done
   run_srcpatch
   kill $holder
   wait $holder 2>/dev/null || true

@@ -54,10 +54,11 @@ SoftExtended signed_infinity(bool negative) {
 }
 
 // The NaN an operation on a NaN gives: the one operand with the larger
-// significand, made quiet.
+// significand, the positive one of two with the same, made quiet.
 SoftExtended nan_result(SoftExtended a, SoftExtended b) {
   SoftExtended nan = a;
   if (!is_nan(a) || (is_nan(b) && b.significand > a.significand)) nan = b;
+  if (is_nan(b) && b.significand == a.significand && !is_negative(b)) nan = b;
   nan.significand |= quiet_bit;
   return nan;
 }

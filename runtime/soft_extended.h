@@ -10,8 +10,10 @@
 // overflow. The *_or_fault forms deliver the floating-point overflow fault
 // instead, as the unit does under the programs' setting.
 //
-// Operands are finite values and infinities. A NaN operand gives the unit's
-// default NaN, and so do 0 * inf, inf / inf, 0 / 0 and inf - inf.
+// Operands are finite values, infinities and the quiet NaNs these give. A NaN
+// operand gives itself, of two NaNs the one of the larger significand or, of
+// the same, the positive one; 0 * inf, inf / inf, 0 / 0 and inf - inf give
+// the unit's default NaN.
 #pragma once
 
 #include <cstdint>

@@ -13,6 +13,7 @@ using namespace runtime;
 namespace {
 
 constexpr std::uint64_t top = std::uint64_t{1} << 63;
+constexpr std::uint64_t quiet = top >> 1;
 constexpr std::uint64_t all_ones = ~std::uint64_t{0};
 constexpr std::uint16_t negative = 0x8000;
 constexpr std::uint16_t one_exponent = 16383;
@@ -24,7 +25,8 @@ struct X87Agreement : testing::Test {
 };
 
 // Zeros, the denormal boundaries, ones and halves that make ties, values
-// whose sums and products carry into the exponent, and the overflow edge.
+// whose sums and products carry into the exponent, the overflow edge, and
+// quiet NaNs: two alike but for the sign, and one of a larger significand.
 const std::vector<SoftExtended> edges = {
     {0, 0},
     {0, negative},
@@ -58,6 +60,9 @@ const std::vector<SoftExtended> edges = {
     {top, 0x3FFF + 8191},
     {top, 0x7FFF},
     {top, 0x7FFF | negative},
+    {top | quiet, 0x7FFF | negative},  // the default NaN
+    {top | quiet, 0x7FFF},
+    {all_ones, 0x7FFF},
 };
 
 TEST_F(X87Agreement, OnEveryPairOfEdges) {

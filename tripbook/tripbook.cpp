@@ -116,7 +116,7 @@ struct ListingLine {
   // the texts between them.
   std::array<char, 1024> bytes;
   std::size_t length = 0;
-  std::array<std::uint16_t, 32> item_ends;
+  std::array<std::uint16_t, 32> item_ends{};
   std::size_t items = 0;
 };
 

@@ -20,7 +20,7 @@ PlatformDouble& state = platform_double;
 
 void record(PlatformCall call, const std::string& name = {},
             PlatformHandle handle = 0) {
-  state.calls.push_back({call, name, handle});
+  state.calls.push_back({call, name, handle, state.output.size()});
   if (state.calls.size() == state.power_cut_at) throw PowerCut{};
 }
 

@@ -81,6 +81,7 @@ struct CallRecord {
   PlatformCall call;
   std::string name;
   runtime::PlatformHandle handle;
+  std::size_t output_before;  // the bytes of standard output written so far
 };
 
 // Makes matching calls fail with the code. A call matches when it is of the

@@ -164,6 +164,12 @@ void sweep_console(const Dialogue& dialogue, DeviceKind kind) {
       EXPECT_EQ(error->number, number);
       EXPECT_EQ(final_error_line(error->before), std::nullopt);
       EXPECT_TRUE(is_clean_output_with_a_gap(clean, error->before)) << output;
+      // On a console everything is handed over by the end of its statement:
+      // a failed read ends the run before anything more is written.
+      if (kind == DeviceKind::character && failed == PlatformCall::read) {
+        EXPECT_EQ(error->before,
+                  clean.substr(0, failable_call(n).output_before));
+      }
     }
   }
 }

@@ -141,7 +141,7 @@ void add_amount(ListingLine& line, double amount) {
                                    amount_decimals)));
 }
 
-// Items 9 to 18 (or 19 to 28) of the listing line.
+// The departure or the arrival part of a listing line: date, hour and stamp.
 void add_moment(ListingLine& line, const TripMoment& moment,
                 const Stamp& stamp) {
   add_integer(line, moment.day);

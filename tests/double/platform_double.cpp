@@ -19,8 +19,8 @@ using namespace io_code;
 PlatformDouble& state = platform_double;
 
 void record(PlatformCall call, const std::string& name = {},
-            PlatformHandle handle = 0) {
-  state.calls.push_back({call, name, handle, state.output.size()});
+            PlatformHandle handle = 0, std::uint32_t size = 0) {
+  state.calls.push_back({call, name, handle, state.output.size(), size});
   if (state.calls.size() == state.power_cut_at) throw PowerCut{};
 }
 
@@ -251,7 +251,7 @@ TransferResult runtime::platform_read(PlatformHandle handle, void* bytes,
 
 TransferResult runtime::platform_write(PlatformHandle handle, const void* bytes,
                                        std::uint32_t size) {
-  record(PlatformCall::write, name_of(handle), handle);
+  record(PlatformCall::write, name_of(handle), handle, size);
   if (const auto code = injected(PlatformCall::write, name_of(handle))) {
     return {0, code};
   }

@@ -82,6 +82,7 @@ struct CallRecord {
   std::string name;
   runtime::PlatformHandle handle;
   std::size_t output_before;  // the bytes of standard output written so far
+  std::uint32_t size;         // of a write, the bytes handed over
 };
 
 // Makes matching calls fail with the code. A call matches when it is of the

@@ -166,9 +166,15 @@ void sweep_console(const Dialogue& dialogue, DeviceKind kind) {
       EXPECT_TRUE(is_clean_output_with_a_gap(clean, error->before)) << output;
       // On a console everything is handed over by the end of its statement:
       // a failed read ends the run before anything more is written.
+      const CallRecord& record = failable_call(n);
       if (kind == DeviceKind::character && failed == PlatformCall::read) {
-        EXPECT_EQ(error->before,
-                  clean.substr(0, failable_call(n).output_before));
+        EXPECT_EQ(error->before, clean.substr(0, record.output_before));
+      }
+      // A block shorter than the buffer is the end of its statement there:
+      // nothing may follow it.
+      if (kind == DeviceKind::character && failed == PlatformCall::write &&
+          record.size < channel_buffer_size) {
+        EXPECT_EQ(error->before, clean.substr(0, record.output_before));
       }
     }
   }

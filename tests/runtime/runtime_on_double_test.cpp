@@ -109,6 +109,21 @@ TEST_F(RuntimeOnDouble, FailedWriteDropsTheBlockAndTheRestOfTheWrite) {
   EXPECT_EQ(take_io_code(), 0);
 }
 
+// A named channel that is bound but not open refuses every read and write
+// with its code, gives nothing and hands nothing to the platform.
+TEST_F(RuntimeOnDouble, AChannelNotOpenRefusesAndTouchesNothing) {
+  TextChannel channel;
+  runtime::bind(channel, "a.txt");
+  write_text(channel, std::string(300, 'w'));
+  EXPECT_EQ(take_io_code(), 105);
+  EXPECT_EQ(read_short_string<5>(channel).length, 0);
+  EXPECT_EQ(take_io_code(), 104);
+  EXPECT_EQ(read_long_string(channel), "");
+  EXPECT_EQ(take_io_code(), 104);
+  EXPECT_EQ(calls_of(PlatformCall::write), 0u);
+  EXPECT_EQ(calls_of(PlatformCall::read), 0u);
+}
+
 TEST_F(RuntimeOnDouble, UnknownDeviceIsCode105AndTheChannelStaysClosed) {
   platform_double.output_kind = DeviceKind::unknown;
   write_text(standard_output, "x");

@@ -167,6 +167,16 @@ TEST_F(TextChannelTest, InvalidTokenStoresCodeThatSurvivesLaterReads) {
   EXPECT_EQ(pending_io_code, 0);
 }
 
+// A token ends at the first byte of 32 or below, and at no other: "!" (33)
+// is part of it, and here makes it no number.
+TEST_F(TextChannelTest, TokenRunsOnThroughTheBytesAboveTheBlank) {
+  auto& in = reading("1234567!9 12345678\n");
+  EXPECT_EQ(read_integer(in), 0);
+  EXPECT_EQ(take_io_code(), 106);
+  EXPECT_EQ(read_integer(in), 12345678);
+  EXPECT_EQ(take_io_code(), 0);
+}
+
 TEST_F(TextChannelTest, TokenEndsAtControlByteWhichEndsTheLineToo) {
   auto& in = reading("12\rab\n");
   EXPECT_EQ(read_integer(in), 12);

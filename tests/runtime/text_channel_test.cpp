@@ -177,6 +177,19 @@ TEST_F(TextChannelTest, TokenRunsOnThroughTheBytesAboveTheBlank) {
   EXPECT_EQ(take_io_code(), 0);
 }
 
+// The short whole numbers a program reads most: a byte just past the digits
+// makes no digit, and a number split by the end of a block is read whole.
+TEST_F(TextChannelTest, ShortNumbersEndAtTheirDigits) {
+  auto& in = reading("1: 9/ 2\n" + std::string(117, ' ') + "1234567\n");
+  EXPECT_EQ(read_integer(in), 0);
+  EXPECT_EQ(take_io_code(), 106);
+  EXPECT_EQ(read_integer(in), 0);
+  EXPECT_EQ(take_io_code(), 106);
+  EXPECT_EQ(read_integer(in), 2);
+  EXPECT_EQ(read_integer(in), 1234567);
+  EXPECT_EQ(take_io_code(), 0);
+}
+
 TEST_F(TextChannelTest, TokenEndsAtControlByteWhichEndsTheLineToo) {
   auto& in = reading("12\rab\n");
   EXPECT_EQ(read_integer(in), 12);

@@ -103,6 +103,44 @@ TEST_F(SrcpatchTest, ConvertsEachFileOnceThoughTheSearchListsItAgain) {
   EXPECT_TRUE(platform_double.searches.empty());
 }
 
+// Every mark in every place a line can hold it, and what only looks like
+// one; a lone CR in each line, which the conversion drops, sends the lines
+// another way through srcpatch than plain ones take: both give the same.
+TEST_F(SrcpatchTest, LinesWithALoneCrConvertAsPlainOnes) {
+  const std::string lines[] = {
+      "program Hello;",
+      "PROGRAM X;",
+      "Program\tY;",
+      "{ programs }",
+      "pprogram q",
+      "xProgramx",
+      "end.",
+      "  END.",
+      "End.;",
+      "eNd.",
+      "end",
+      "legend. ok",
+      ".end.",
+      "program X; end.",
+      "",
+      "writeln('end.')",
+      "Programs begin",
+      "P",
+      "p",
+      ".",
+      "enD.PROGRAM ",
+  };
+  std::string plain;
+  std::string with_cr;
+  for (const auto& line : lines) {
+    plain += line + "\r\n";
+    const auto middle = line.size() / 2;
+    with_cr += line.substr(0, middle) + "\r" + line.substr(middle) + "\r\n";
+  }
+  EXPECT_EQ(converted(with_cr), converted(plain));
+  EXPECT_EQ(converted(with_cr + "\x1a"), converted(plain) + "\x1a");
+}
+
 // The lines are read 128 bytes at a time: every mark, line end and stray
 // CR of the source falls at every place of a block, and across the end of
 // one, as the first line grows.

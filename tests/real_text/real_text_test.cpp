@@ -4,6 +4,7 @@
 
 #include <limits>
 #include <string>
+#include <string_view>
 
 #include "platform.h"
 #include "program_frame.h"
@@ -63,15 +64,22 @@ TEST_F(RealText, WritesInfinitiesAndNan) {
   EXPECT_EQ(text(nan, 0, 2), "Nan");
 }
 struct ReadCase {
-  const char* token;
+  std::string_view token;
   const char* expected;  // written with width 4 and 2 decimals
 };
 
 // As WritesTheEdgeCasesNotInTheCaseFile: what cases/edges.case lacks.
 TEST_F(RealText, ReadsTheTokensOfTheSyntax) {
   const ReadCase cases[] = {
-      {"+2.5e-1", "0.25"}, {"-.5E1", "-5.00"},          {"0e9999", "+Inf"},
-      {"-E5", "-0.00"},    {"1e4294967299", "1000.00"},
+      {"+2.5e-1", "0.25"},
+      {"-.5E1", "-5.00"},
+      {"0e9999", "+Inf"},
+      {"-E5", "-0.00"},
+      {"1e4294967299", "1000.00"},
+      // A token ends where its view does: in the channel's buffer the next
+      // bytes, here a sign or a point, belong to the next token.
+      {std::string_view("-1", 0), "0.00"},
+      {std::string_view("2.5", 1), "2.00"},
   };
   for (const auto& c : cases) {
     const auto value = parse_real(c.token);
@@ -81,8 +89,11 @@ TEST_F(RealText, ReadsTheTokensOfTheSyntax) {
 }
 
 TEST_F(RealText, RefusesTokensOutsideTheSyntax) {
-  for (const char* token : {"1e", "1.2.3", "1,5", "inf", "$10", "-", "+", "1e+",
-                            "--1", "1e5.0", "1 ", "0x10", "e-", "1E+-3"}) {
+  // ":" is the byte after "9": in the first 18 digits, after them, and in
+  // the exponent.
+  for (const char* token :
+       {"1e", "1.2.3", "1,5", "inf", "$10", "-", "+", "1e+", "--1", "1e5.0",
+        "1 ", "0x10", "e-", "1E+-3", "1:", "1000000000000000000:", "1e:"}) {
     EXPECT_FALSE(parse_real(token)) << token;
   }
 }

@@ -21,7 +21,7 @@ prefix=$5
 srcpatch=$6
 
 work=$(mktemp -d)
-source "$(dirname "$0")/screen_session.sh"
+source "$(dirname "$0")/../support/screen_session.sh"
 trap 'stop_session; chmod -R u+w "$work"; rm -rf "$work"' EXIT
 
 folder=$work/project

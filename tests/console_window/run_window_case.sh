@@ -36,7 +36,7 @@ console_screen=$5
 program=$6
 
 work=$(mktemp -d)
-source "$(dirname "$0")/screen_session.sh"
+source "$(dirname "$0")/../support/screen_session.sh"
 trap 'stop_session; rm -rf "$work"' EXIT
 
 # How long the screen must stay as expected to show that the program waits.

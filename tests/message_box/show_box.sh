@@ -21,46 +21,20 @@ program=$7
 
 wait_seconds=120
 work=$(mktemp -d)
-screen_pid=
-program_pid=
+source "$(dirname "$0")/../support/screen_session.sh"
+trap 'stop_session; rm -rf "$work"' EXIT
 
-stop_all() {
-  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
-  "$wine_run" "$prefix" --stop
-  [ -n "$screen_pid" ] && kill "$screen_pid" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap stop_all EXIT
-
-fail() {
-  echo "$*"
-  if [ -s "$work/errors" ]; then
-    echo "standard error:"
-    head -c 2000 "$work/errors"
-  fi
-  exit 1
-}
-
-# Xvfb picks a free display number itself and tells it once it listens.
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 \
-  3>"$work/display" 2>"$work/screen.log" &
-screen_pid=$!
-for _ in $(seq $((wait_seconds * 10))); do
-  [ -s "$work/display" ] && break
-  kill -0 "$screen_pid" 2>/dev/null || fail "Xvfb did not start"
-  sleep 0.1
-done
-[ -s "$work/display" ] || fail "Xvfb did not start in time"
-export DISPLAY=:$(head -n 1 "$work/display")
+start_screen
 
 # The prefix is made on the first run, on this screen.
 "$wine_run" "$prefix" --boot
 
+run_in_folder() {
+  cd "$folder" && exec "$wine_run" "$prefix" "$program"
+}
 mkdir -p "$folder"
-(cd "$folder" && exec "$wine_run" "$prefix" "$program") \
-  </dev/null >/dev/null 2>"$work/errors" &
-program_pid=$!
+start_process run_in_folder </dev/null >/dev/null 2>"$work/errors"
+program_pid=${session_pids[-1]}
 
 window=$(timeout "$wait_seconds" xdotool search --sync --onlyvisible \
   --name "^${caption}\$" | head -n 1) || true
@@ -77,6 +51,5 @@ status=0
 timeout "$wait_seconds" tail --pid="$program_pid" -f /dev/null ||
   fail "the program did not end after Enter"
 wait "$program_pid" || status=$?
-program_pid=
 [ "$status" = "$expected_exit" ] || fail "exit code $status, expected $expected_exit"
 echo "box \"$caption\" answered; screenshot in $screenshot"

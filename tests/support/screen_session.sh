@@ -1,7 +1,9 @@
-# A screen of its own and the Wine prefix of the console-window tests, for a
-# test script to source. The script sets wine_run, prefix and work (an empty
-# folder of its own) first; everything started here is stopped by
-# stop_session, by process id, and the prefix's processes by its wineserver.
+# A screen of its own and a Wine prefix, for a test script that shows
+# Windows programs on a screen to source. The script sets wine_run, prefix
+# and work (an empty folder of its own) first; everything started here is
+# stopped by stop_session, by process id, and the prefix's processes by its
+# wineserver. A program's standard error, kept in work/errors, is shown when
+# the test fails.
 
 wait_seconds=${wait_seconds:-30}
 screen_pid=
@@ -17,6 +19,10 @@ stop_session() {
 
 fail() {
   echo "$*"
+  if [ -s "$work/errors" ]; then
+    echo "standard error:"
+    head -c 2000 "$work/errors"
+  fi
   exit 1
 }
 

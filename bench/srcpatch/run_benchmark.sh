@@ -3,23 +3,27 @@
 # 200 KB), side by side in one hyperfine run with
 #   (a) copy_sources: the same files, scratch file, delete and rename, with
 #       the same 128-byte block reads and writes and no text work: the limit;
+#   (c) channel_copy: the same copy through the text channels (instructions
+#       only), the floor of anything that reads and writes as srcpatch does;
 #   (b) GNU sed doing the same transformation (convert.sed), once per file
 #       through out.txt with the same delete and rename, and once as
 #       "sed -i" over all the files in one process.
 # Every run starts from a fresh copy of the folder. Prints the medians and
 # the ratios to srcpatch's median.
 #
-#   run_benchmark.sh GENERATOR COPY_SOURCES SRCPATCH CONVERT_SED WORK [RUNS]
+#   run_benchmark.sh GENERATOR COPY_SOURCES CHANNEL_COPY SRCPATCH CONVERT_SED
+#                    WORK [RUNS]
 set -euo pipefail
 export LC_ALL=C
 
 generator=$(realpath "$1")
 copy_sources=$(realpath "$2")
-srcpatch=$(realpath "$3")
-convert_sed=$(realpath "$4")
-mkdir -p "$5"
-work=$(realpath "$5")
-runs=${6:-10}
+channel_copy=$(realpath "$3")
+srcpatch=$(realpath "$4")
+convert_sed=$(realpath "$5")
+mkdir -p "$6"
+work=$(realpath "$6")
+runs=${7:-10}
 
 pristine=$work/sources
 folder=$work/folder
@@ -88,6 +92,7 @@ instructions_of_run() {
 }
 ours=$(instructions_of_run "$srcpatch")
 copy=$(instructions_of_run "$copy_sources")
+channels=$(instructions_of_run "$channel_copy")
 echo
 echo "instructions (callgrind), $bytes bytes and $lines lines of source:"
 per() {
@@ -98,6 +103,10 @@ printf '%-14s %12d %9s %9s\n' srcpatch "$ours" "$(per "$ours" "$bytes")" \
   "$(per "$ours" "$lines")"
 printf '%-14s %12d %9s %9s\n' copy_128 "$copy" "$(per "$copy" "$bytes")" \
   "$(per "$copy" "$lines")"
+printf '%-14s %12d %9s %9s\n' channel_copy "$channels" \
+  "$(per "$channels" "$bytes")" "$(per "$channels" "$lines")"
 echo "srcpatch / copy_128: $(per "$ours" "$copy")x;" \
   "above the copy: $(per $((ours - copy)) "$bytes") per byte" \
   "(goal: at most 1.50)"
+echo "channel_copy above the copy: $(per $((channels - copy)) "$bytes")" \
+  "per byte (the text channels alone, no conversion)"

@@ -110,12 +110,41 @@ TEST_F(RuntimeOnDouble, FailedWriteDropsTheBlockAndTheRestOfTheWrite) {
   EXPECT_EQ(take_io_code(), 0);
 }
 
+// A write that fills the buffer hands it on at once: when that block is
+// refused, the write after it is not lost with it.
+TEST_F(RuntimeOnDouble, AWriteThatFillsTheBufferHandsItOnAtOnce) {
+  const struct {
+    const char* write;
+    std::size_t before;
+    void (*run)();
+  } writes[] = {
+      {"write_char", 127, [] { write_char(standard_output, 'c'); }},
+      {"write_integer", 117,
+       [] { write_integer(standard_output, -2147483647 - 1); }},
+  };
+  for (const auto& row : writes) {
+    SCOPED_TRACE(row.write);
+    reset_platform_double();
+    program_start();
+    write_text(standard_output, std::string(row.before, 'p'));
+    fail_call(PlatformCall::write, 112);
+    row.run();
+    EXPECT_EQ(take_io_code(), 112);
+    write_text(standard_output, "after");
+    close_channel(standard_output);
+    EXPECT_EQ(platform_double.output, "after");
+    EXPECT_EQ(take_io_code(), 0);
+  }
+}
+
 // A named channel that is bound but not open refuses every read and write
 // with its code, gives nothing and hands nothing to the platform.
 TEST_F(RuntimeOnDouble, AChannelNotOpenRefusesAndTouchesNothing) {
   TextChannel channel;
   runtime::bind(channel, "a.txt");
   write_text(channel, std::string(300, 'w'));
+  EXPECT_EQ(take_io_code(), 105);
+  write_char(channel, 'w');
   EXPECT_EQ(take_io_code(), 105);
   EXPECT_EQ(read_short_string<5>(channel).length, 0);
   EXPECT_EQ(take_io_code(), 104);

@@ -122,6 +122,10 @@ TEST(IntegerText, PadsToTheWidthAndNeverCuts) {
   } cases[] = {
       {7, 4, "   7"},
       {-3, 4, "  -3"},
+      // The four-digit edge of a short field, and zero in a wider one.
+      {1000, 0, "1000"},
+      {9999, 4, "9999"},
+      {0, 5, "    0"},
       {123456, 4, "123456"},
       {0, 0, "0"},
       {-7, 0, "-7"},
@@ -177,10 +181,12 @@ TEST_F(TextChannelTest, TokenRunsOnThroughTheBytesAboveTheBlank) {
   EXPECT_EQ(take_io_code(), 0);
 }
 
-// The short whole numbers a program reads most: a byte just past the digits
-// makes no digit, and a number split by the end of a block is read whole.
+// The short whole numbers a program reads most, from a buffer already
+// filled by the first: a byte just past the digits makes no digit, and a
+// number split by the end of a block is read whole.
 TEST_F(TextChannelTest, ShortNumbersEndAtTheirDigits) {
-  auto& in = reading("1: 9/ 2\n" + std::string(117, ' ') + "1234567\n");
+  auto& in = reading("5 1: 9/ 2\n" + std::string(115, ' ') + "1234567\n");
+  EXPECT_EQ(read_integer(in), 5);
   EXPECT_EQ(read_integer(in), 0);
   EXPECT_EQ(take_io_code(), 106);
   EXPECT_EQ(read_integer(in), 0);
@@ -300,6 +306,8 @@ TEST_F(TextChannelTest, MisuseOfAChannelStoresTheRuntimeCodes) {
   open_for_writing(unbound);
   EXPECT_EQ(take_io_code(), 102);
   delete_file(unbound);
+  EXPECT_EQ(take_io_code(), 102);
+  flush_folder(unbound);
   EXPECT_EQ(take_io_code(), 102);
 
   runtime::bind(channel, path("never"));

@@ -91,4 +91,28 @@ TEST(MakeStamp, MatchesTheTable) {
   }
 }
 
+// A key's text stops at its length, and a NUL byte after it is a character
+// of its own: the keys that stand first, in their heads and after them.
+TEST(SortTrips, AShorterKeyOrdersBeforeOneThatGoesOnWithNul) {
+  using namespace std::string_view_literals;
+  const struct {
+    std::string_view larger;
+    std::string_view smaller;
+  } cases[] = {
+      {"\0"sv, ""sv},
+      {"abcdefgh\0"sv, "abcdefgh"sv},
+      {"abcdefghijklmnop\0"sv, "abcdefghijklmnop"sv},
+  };
+  for (const auto& row : cases) {
+    trip_count = 2;
+    trips[0].arrival_place = short_string<place_length>(row.larger);
+    trips[1].arrival_place = short_string<place_length>(row.smaller);
+    sort_trips(&Trip::arrival_place);
+    EXPECT_EQ(text_of(trips[0].arrival_place), row.smaller)
+        << row.smaller.size();
+    EXPECT_EQ(text_of(trips[1].arrival_place), row.larger) << row.larger.size();
+  }
+  trip_count = 0;
+}
+
 }  // namespace

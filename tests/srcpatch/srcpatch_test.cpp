@@ -4,6 +4,7 @@
 // fault sweep's (tests/hardening).
 #include <gtest/gtest.h>
 
+#include <array>
 #include <limits>
 #include <new>
 #include <optional>
@@ -14,6 +15,7 @@
 #include "error_layer.h"
 #include "platform_double.h"
 #include "program_frame.h"
+#include "reading_model.h"
 #include "text_channel.h"
 
 using namespace runtime;
@@ -158,6 +160,71 @@ TEST_F(SrcpatchTest, MarksAndLineEndsAtEveryPlaceOfABlock) {
         "\r\n" + std::string(length % 7, 'y') + "\r\nlast";
     EXPECT_EQ(converted(source), expected);
   }
+}
+
+// The conversion as the source's lines read, the way the fuzz target checks
+// it: each line with the texts its marks call for, then the bytes from the
+// first byte 26 on.
+template <std::size_t N>
+bool holds_any(const std::string& line,
+               const std::array<std::string_view, N>& marks) {
+  for (const auto mark : marks) {
+    if (line.find(mark) != std::string::npos) return true;
+  }
+  return false;
+}
+
+std::string model_conversion(std::string_view source) {
+  std::string text;
+  for (const auto& line : model_lines(source)) {
+    if (holds_any(line, srcpatch::end_marks)) {
+      text += ";\r\nreadln\r\n";
+    } else if (!holds_any(line, srcpatch::program_words)) {
+      text += "\r\n";
+    }
+    text += line;
+    if (holds_any(line, srcpatch::heading_marks)) {
+      text += "\r\n{$Apptype console}";
+    }
+  }
+  text += source.substr(model_readable(source).size());
+  return text;
+}
+
+// Lines that go on past a block, as the first line grows: one that ends in
+// a program word, one that a byte 26 ends, one with a lone CR just before
+// the last byte of a block, one that begins with a mark's last or first
+// bytes; and short ones: a line that begins with a lone CR, which falls on
+// the first byte of a block, and words that begin as a program word does.
+TEST_F(SrcpatchTest, LinesAcrossBlocksConvertAsTheirLinesRead) {
+  const std::string lines = "{ " + std::string(150, 'x') + " Program\r\n" +
+                            std::string(150, 'a') + "\x1a" + "tail end.\r\n";
+  const std::string more_lines = std::string(200, 'x') + "end\r.\r\n.start" +
+                                 std::string(150, 's') + "\r\nnd.start" +
+                                 std::string(150, 's') + "\r\n\rab\r\n" +
+                                 "  printing prose\r\nprogra\r\npr\r\n";
+  for (std::size_t length = 0; length <= 300; ++length) {
+    SCOPED_TRACE("first line of " + std::to_string(length));
+    const std::string first = std::string(length, 'x') + "\r\n";
+    EXPECT_EQ(converted(first + more_lines),
+              model_conversion(first + more_lines));
+    EXPECT_EQ(converted(first + lines), model_conversion(first + lines));
+  }
+}
+
+// Carried lines are put together in the same room, one after the other: a
+// line is searched only within its own bytes, not in what a longer line
+// before it left there. Each begins at the middle of a block and ends in the
+// next.
+TEST_F(SrcpatchTest, ACarriedLineIsSearchedWithinItsOwnBytes) {
+  const std::size_t middle = channel_buffer_size / 2;
+  std::string source = std::string(middle - 2, 'f') + "\r\n";
+  for (const char* line : {"program y", "program", "pr"}) {
+    const std::string text = std::string(70, 'x') + line + "\r\n";
+    source +=
+        text + std::string(channel_buffer_size - text.size() - 2, 'f') + "\r\n";
+  }
+  EXPECT_EQ(converted(source), model_conversion(source));
 }
 
 // What the folder holds after the failure of each step.

@@ -357,18 +357,18 @@ TEST(FaultSweep, SrcpatchOnAFolderOfSeveralFiles) {
   }
 }
 
-// Lines of every kind, long or many, so that a failing read or write falls
-// in every statement of their conversion, at every place of a block of the
-// source and of out.txt, as the first line grows: a plain, a marked and a
-// heading line carried over reads, one with a lone CR, and a byte 26 with a
-// long tail; lines with a lone CR, headings and empty lines by the hundred,
-// each of which moves out.txt on against the source.
 std::string repeated(const std::string& line, std::size_t count) {
   std::string text;
   for (std::size_t i = 0; i < count; ++i) text += line;
   return text;
 }
 
+// Lines of every kind, long or many, so that a failing read or write falls
+// in every statement of their conversion, at every place of a block of the
+// source and of out.txt, as the first line grows: a plain, a marked and a
+// heading line carried over reads, one with a lone CR, and a byte 26 with a
+// long tail; a dozen headings, and lines with a lone CR and empty lines by
+// the hundred, each of which moves out.txt on against the source.
 const std::string line_shapes[] = {
     "end." + std::string(150, 'x') + "\r\na\rb" + std::string(150, 'b') +
         "\r\n" + std::string(200, 'x') + "\nProgram Z; " +
@@ -457,10 +457,18 @@ void sweep_one_project_file(const std::string& source) {
     reset_platform_double();
     put_file("a.dpr", source);
     fail_call_number(n, 5);
-    if (run_flow(run_srcpatch) == 0) continue;  // the folder search's
+    // A failed folder search only ends the run early.
+    if (run_flow(run_srcpatch) == 0) continue;
     const CallRecord failed = failable_call(n);
     expect_report(stored_code(failed.call, 5));
     expect_scratch_file(failed.call, conversion);
+    const auto project = file_bytes("a.dpr");
+    if (failed.call == PlatformCall::rename) {
+      EXPECT_FALSE(project);
+    } else {
+      EXPECT_EQ(project, failed.call == PlatformCall::flush_folder ? conversion
+                                                                   : source);
+    }
     expect_nothing_after(n, source);
     if (::testing::Test::HasFailure()) return;
   }

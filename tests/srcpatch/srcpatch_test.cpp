@@ -197,18 +197,19 @@ std::string model_conversion(std::string_view source) {
 // bytes; and short ones: a line that begins with a lone CR, which falls on
 // the first byte of a block, and words that begin as a program word does.
 TEST_F(SrcpatchTest, LinesAcrossBlocksConvertAsTheirLinesRead) {
-  const std::string lines = "{ " + std::string(150, 'x') + " Program\r\n" +
-                            std::string(150, 'a') + "\x1a" + "tail end.\r\n";
-  const std::string more_lines = std::string(200, 'x') + "end\r.\r\n.start" +
-                                 std::string(150, 's') + "\r\nnd.start" +
-                                 std::string(150, 's') + "\r\n\rab\r\n" +
-                                 "  printing prose\r\nprogra\r\npr\r\n";
+  const std::string up_to_a_byte_26 = "{ " + std::string(150, 'x') +
+                                      " Program\r\n" + std::string(150, 'a') +
+                                      "\x1a" + "tail end.\r\n";
+  const std::string lines = std::string(200, 'x') + "end\r.\r\n.start" +
+                            std::string(150, 's') + "\r\nnd.start" +
+                            std::string(150, 's') + "\r\n\rab\r\n" +
+                            "  printing prose\r\nprogra\r\npr\r\n";
   for (std::size_t length = 0; length <= 300; ++length) {
     SCOPED_TRACE("first line of " + std::to_string(length));
     const std::string first = std::string(length, 'x') + "\r\n";
-    EXPECT_EQ(converted(first + more_lines),
-              model_conversion(first + more_lines));
     EXPECT_EQ(converted(first + lines), model_conversion(first + lines));
+    EXPECT_EQ(converted(first + up_to_a_byte_26),
+              model_conversion(first + up_to_a_byte_26));
   }
 }
 

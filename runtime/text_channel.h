@@ -100,7 +100,8 @@ void read_long_string(TextChannel& channel, std::string& line);
 void skip_line(TextChannel& channel);
 
 // Writes every byte of the source from its position to its physical end, a
-// byte 26 and all that follows it included, unchanged to the destination.
+// byte 26 and all that follows it included, unchanged to the destination. A
+// refused block, or a destination that cannot write, ends the copy there.
 void copy_unread_bytes(TextChannel& source, TextChannel& destination);
 
 // Skips bytes of 32 and below and takes the bytes above 32 that follow, at

@@ -4,18 +4,17 @@
 // fault sweep's (tests/hardening).
 #include <gtest/gtest.h>
 
-#include <array>
 #include <limits>
 #include <new>
 #include <optional>
 #include <utility>
 #include <vector>
 
+#include "conversion_model.h"
 #include "converter.h"
 #include "error_layer.h"
 #include "platform_double.h"
 #include "program_frame.h"
-#include "reading_model.h"
 #include "text_channel.h"
 
 using namespace runtime;
@@ -160,35 +159,6 @@ TEST_F(SrcpatchTest, MarksAndLineEndsAtEveryPlaceOfABlock) {
         "\r\n" + std::string(length % 7, 'y') + "\r\nlast";
     EXPECT_EQ(converted(source), expected);
   }
-}
-
-// The conversion as the source's lines read, the way the fuzz target checks
-// it: each line with the texts its marks call for, then the bytes from the
-// first byte 26 on.
-template <std::size_t N>
-bool holds_any(const std::string& line,
-               const std::array<std::string_view, N>& marks) {
-  for (const auto mark : marks) {
-    if (line.find(mark) != std::string::npos) return true;
-  }
-  return false;
-}
-
-std::string model_conversion(std::string_view source) {
-  std::string text;
-  for (const auto& line : model_lines(source)) {
-    if (holds_any(line, srcpatch::end_marks)) {
-      text += ";\r\nreadln\r\n";
-    } else if (!holds_any(line, srcpatch::program_words)) {
-      text += "\r\n";
-    }
-    text += line;
-    if (holds_any(line, srcpatch::heading_marks)) {
-      text += "\r\n{$Apptype console}";
-    }
-  }
-  text += source.substr(model_readable(source).size());
-  return text;
 }
 
 // Lines that go on past a block, as the first line grows: one that ends in

@@ -439,17 +439,19 @@ void skip_line(TextChannel& channel) {
 
 void copy_unread_bytes(TextChannel& source, TextChannel& destination) {
   if (!ready_for(source, ChannelMode::reading)) return;
-  while (has_unread_byte(source)) {
+  // A refused block ends the copy: what came after it would leave a gap.
+  bool written = true;
+  while (written && has_unread_byte(source)) {
     const auto* unread = source.buffer.data() + source.position;
-    write_text(destination,
-               std::string_view(reinterpret_cast<const char*>(unread),
-                                source.fill - source.position));
+    written = write_text_through(
+        destination, std::string_view(reinterpret_cast<const char*>(unread),
+                                      source.fill - source.position));
     source.position = source.fill;
   }
 }
 
-void write_text_through(TextChannel& channel, std::string_view text) {
-  if (!ready_for(channel, ChannelMode::writing)) return;
+bool write_text_through(TextChannel& channel, std::string_view text) {
+  if (!ready_for(channel, ChannelMode::writing)) return false;
   while (!text.empty()) {
     const auto room = channel_buffer_size - channel.fill;
     const auto count = std::min<std::size_t>(room, text.size());
@@ -457,8 +459,11 @@ void write_text_through(TextChannel& channel, std::string_view text) {
     channel.fill += static_cast<std::uint32_t>(count);
     text.remove_prefix(count);
     // A refused block drops the rest of this write too.
-    if (channel.fill == channel_buffer_size && !flush_buffer(channel)) return;
+    if (channel.fill == channel_buffer_size && !flush_buffer(channel)) {
+      return false;
+    }
   }
+  return true;
 }
 
 void write_items(TextChannel& channel, std::string_view text,

@@ -100,7 +100,8 @@ void read_long_string(TextChannel& channel, std::string& line);
 void skip_line(TextChannel& channel);
 
 // Writes every byte of the source from its position to its physical end, a
-// byte 26 and all that follows it included, unchanged to the destination.
+// byte 26 and all that follows it included, unchanged to the destination. A
+// refused block, or a destination that cannot write, ends the copy there.
 void copy_unread_bytes(TextChannel& source, TextChannel& destination);
 
 // Skips bytes of 32 and below and takes the bytes above 32 that follow, at
@@ -130,9 +131,10 @@ Value read_number(TextChannel& channel, Parse parse) {
 }
 
 // Writes the text, handing each full buffer to the platform; a refused block
-// drops the rest of the text. write_text and write_char come here for a text
-// that fills the buffer or a channel not yet writing.
-void write_text_through(TextChannel& channel, std::string_view text);
+// drops the rest of the text. False when bytes were dropped or the channel
+// cannot write. write_text and write_char come here for a text that fills
+// the buffer or a channel not yet writing.
+bool write_text_through(TextChannel& channel, std::string_view text);
 
 // A text that leaves room in the buffer of a writing channel goes straight
 // into it: the statements of a line make no call for each of their items.

@@ -7,9 +7,11 @@
 // byte of its source.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <regex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "converter.h"
@@ -420,6 +422,135 @@ TEST(FaultSweep, SrcpatchOnAFolderOfSeveralFiles) {
       }
     }
   }
+}
+
+std::string repeated(const std::string& line, std::size_t count) {
+  std::string text;
+  for (std::size_t i = 0; i < count; ++i) text += line;
+  return text;
+}
+
+// Lines of every kind, long or many, so that a failing read or write falls
+// in every statement of their conversion, at every place of a block of the
+// source and of out.txt, as the first line grows: a plain, a marked and a
+// heading line carried over reads, one with a lone CR, and a byte 26 with a
+// long tail; a dozen headings, and lines with a lone CR and empty lines by
+// the hundred, each of which moves out.txt on against the source.
+const std::string line_shapes[] = {
+    "end." + std::string(150, 'x') + "\r\na\rb" + std::string(150, 'b') +
+        "\r\n" + std::string(200, 'x') + "\nProgram Z; " +
+        std::string(140, 'z') + "\r\nx\x1a" + std::string(300, 't'),
+    repeated("ab\rcd\r\n", 130),
+    repeated("program X;\n", 12),
+    std::string(256, '\n') + "x",
+};
+
+// A last line carried into a short last block, where the byte past the fill
+// is still the LF of the block before.
+const std::string short_last_block =
+    std::string(10, 'a') + "\n" + std::string(127, 'b');
+
+// The reads of the project file before the call at the place.
+std::size_t reads_before(std::size_t place) {
+  std::size_t reads = 0;
+  for (std::size_t i = 0; i < place; ++i) {
+    const auto& record = platform_double.calls[i];
+    if (record.call == PlatformCall::read && record.name == "a.dpr") ++reads;
+  }
+  return reads;
+}
+
+// The reads with which skip_line goes on to the end of the line after a
+// read at the offset failed: none when the failure met no line, else one
+// for each block up to the one with the line's end, or the empty read at
+// the physical end.
+std::size_t line_skip_reads(std::string_view source, std::size_t offset) {
+  const auto read = source.substr(0, std::min(source.size(), offset));
+  if (read.empty() || read.ends_with('\n') ||
+      read.find('\x1a') != std::string_view::npos) {
+    return 0;
+  }
+  std::size_t reads = 1;
+  for (; offset < source.size(); offset += channel_buffer_size, ++reads) {
+    if (source.substr(offset, channel_buffer_size).find_first_of("\n\x1a") !=
+        std::string_view::npos) {
+      break;
+    }
+  }
+  return reads;
+}
+
+// After the failing call the run only reports and ends, touching no file
+// again, but for the reads with which a line read that the failure met
+// inside its line skips to the line's end, as every line read does.
+void expect_nothing_after(std::uint32_t number, std::string_view source) {
+  std::size_t place = 0;
+  for (std::uint32_t seen = 0; place < platform_double.calls.size(); ++place) {
+    if (can_fail(platform_double.calls[place].call) && ++seen == number) break;
+  }
+  ASSERT_LT(place, platform_double.calls.size());
+  const std::size_t line_skips =
+      platform_double.calls[place].call == PlatformCall::read
+          ? line_skip_reads(source, reads_before(place) * channel_buffer_size)
+          : 0;
+  // The open that cannot tell the device closes the file it made.
+  const bool closes_unknown_device =
+      platform_double.calls[place].call == PlatformCall::device_kind;
+  std::size_t reads = 0;
+  for (std::size_t i = place + 1; i < platform_double.calls.size(); ++i) {
+    const auto call = platform_double.calls[i].call;
+    if (call == PlatformCall::read) {
+      ++reads;
+    } else if (!(closes_unknown_device && i == place + 1 &&
+                 call == PlatformCall::close)) {
+      EXPECT_TRUE(call == PlatformCall::message_box ||
+                  call == PlatformCall::program_path ||
+                  call == PlatformCall::load_address ||
+                  call == PlatformCall::exit)
+          << "call " << i + 1 << " of kind " << static_cast<int>(call);
+    }
+  }
+  EXPECT_EQ(reads, line_skips);
+}
+
+void sweep_one_project_file(const std::string& source) {
+  const std::string conversion = conversion_of({"a.dpr", source});
+  reset_platform_double();
+  put_file("a.dpr", source);
+  ASSERT_EQ(run_flow(run_srcpatch), 0);
+  const std::uint32_t calls = platform_double.failable_calls;
+  for (std::uint32_t n = 1; n <= calls; ++n) {
+    SCOPED_TRACE("call " + std::to_string(n) + " fails");
+    reset_platform_double();
+    put_file("a.dpr", source);
+    fail_call_number(n, 5);
+    // A failed folder search only ends the run early.
+    if (run_flow(run_srcpatch) == 0) continue;
+    const CallRecord failed = failable_call(n);
+    expect_report(stored_code(failed.call, 5));
+    expect_scratch_file(failed.call, conversion);
+    const auto project = file_bytes("a.dpr");
+    if (failed.call == PlatformCall::rename) {
+      EXPECT_FALSE(project);
+    } else {
+      EXPECT_EQ(project, failed.call == PlatformCall::flush_folder ? conversion
+                                                                   : source);
+    }
+    expect_nothing_after(n, source);
+    if (::testing::Test::HasFailure()) return;
+  }
+}
+
+TEST(FaultSweep, SrcpatchStopsAtTheFailingCallInEveryLine) {
+  for (const auto& shape : line_shapes) {
+    for (std::size_t length = 0; length < channel_buffer_size; ++length) {
+      SCOPED_TRACE("first line of " + std::to_string(length) + ", then " +
+                   shape.substr(0, 20));
+      sweep_one_project_file(std::string(length, 'x') + "\r\n" + shape);
+      if (::testing::Test::HasFailure()) return;
+    }
+  }
+  sweep_one_project_file(short_last_block);
 }
 
 }  // namespace

@@ -286,6 +286,17 @@ TEST_F(TextChannelTest, FullBuffersGoOutInBlocksOf128Bytes) {
   EXPECT_EQ(file_bytes("output"), std::string(300, 'b'));
 }
 
+// What a copy cannot write is not read on: the rest stays unread.
+TEST_F(TextChannelTest, ACopyStopsAtADestinationThatCannotWrite) {
+  auto& in = reading(std::string(300, 'c'));
+  TextChannel closed;
+  runtime::bind(closed, path("never"));
+  copy_unread_bytes(in, closed);
+  EXPECT_EQ(take_io_code(), 105);
+  EXPECT_FALSE(at_end(in));
+  EXPECT_FALSE(fs::exists(path("never")));
+}
+
 TEST_F(TextChannelTest, OpeningForWritingEmptiesOrRefusesAnExistingFile) {
   write_file("output", "old contents");
   runtime::bind(channel, path("output"));

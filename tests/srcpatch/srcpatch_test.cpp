@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "conversion_model.h"
 #include "converter.h"
 #include "error_layer.h"
 #include "platform_double.h"
@@ -158,6 +159,43 @@ TEST_F(SrcpatchTest, MarksAndLineEndsAtEveryPlaceOfABlock) {
         "\r\n" + std::string(length % 7, 'y') + "\r\nlast";
     EXPECT_EQ(converted(source), expected);
   }
+}
+
+// Lines that go on past a block, as the first line grows: one that ends in
+// a program word, one that a byte 26 ends, one with a lone CR just before
+// the last byte of a block, one that begins with a mark's last or first
+// bytes; and short ones: a line that begins with a lone CR, which falls on
+// the first byte of a block, and words that begin as a program word does.
+TEST_F(SrcpatchTest, LinesAcrossBlocksConvertAsTheirLinesRead) {
+  const std::string up_to_a_byte_26 = "{ " + std::string(150, 'x') +
+                                      " Program\r\n" + std::string(150, 'a') +
+                                      "\x1a" + "tail end.\r\n";
+  const std::string lines = std::string(200, 'x') + "end\r.\r\n.start" +
+                            std::string(150, 's') + "\r\nnd.start" +
+                            std::string(150, 's') + "\r\n\rab\r\n" +
+                            "  printing prose\r\nprogra\r\npr\r\n";
+  for (std::size_t length = 0; length <= 300; ++length) {
+    SCOPED_TRACE("first line of " + std::to_string(length));
+    const std::string first = std::string(length, 'x') + "\r\n";
+    EXPECT_EQ(converted(first + lines), model_conversion(first + lines));
+    EXPECT_EQ(converted(first + up_to_a_byte_26),
+              model_conversion(first + up_to_a_byte_26));
+  }
+}
+
+// Carried lines are put together in the same room, one after the other: a
+// line is searched only within its own bytes, not in what a longer line
+// before it left there. Each begins at the middle of a block and ends in the
+// next.
+TEST_F(SrcpatchTest, ACarriedLineIsSearchedWithinItsOwnBytes) {
+  const std::size_t middle = channel_buffer_size / 2;
+  std::string source = std::string(middle - 2, 'f') + "\r\n";
+  for (const char* line : {"program y", "program", "pr"}) {
+    const std::string text = std::string(70, 'x') + line + "\r\n";
+    source +=
+        text + std::string(channel_buffer_size - text.size() - 2, 'f') + "\r\n";
+  }
+  EXPECT_EQ(converted(source), model_conversion(source));
 }
 
 // What the folder holds after the failure of each step.

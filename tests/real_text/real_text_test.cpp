@@ -77,9 +77,11 @@ TEST_F(RealText, ReadsTheTokensOfTheSyntax) {
       {"-E5", "-0.00"},
       {"1e4294967299", "1000.00"},
       // A token ends where its view does: in the channel's buffer the next
-      // bytes, here a sign or a point, belong to the next token.
+      // bytes, here a sign, a point or an exponent, belong to the next token.
       {std::string_view("-1", 0), "0.00"},
       {std::string_view("2.5", 1), "2.00"},
+      {std::string_view("3e1", 1), "3.00"},
+      {std::string_view("4.5e1", 3), "4.50"},
   };
   for (const auto& c : cases) {
     const auto value = parse_real(c.token);

@@ -280,7 +280,7 @@ struct LineScan {
   // The places in the line of its "." and "p" or "P" bytes, for a line
   // carried past the buffer, whose marks are found once it is whole; a line
   // with more of them is searched as a text.
-  std::array<std::uint16_t, 8> candidates;
+  std::array<std::uint16_t, 8> candidates{};
   std::size_t candidate_count = 0;
 };
 

@@ -1,10 +1,9 @@
-#include <stdlib.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 
 #include "contract_fixture.h"
+#include "test_files.h"
 
 const bool platform_is_posix = true;
 
@@ -17,9 +16,7 @@ std::filesystem::path fresh_folder;
 
 void enter_fresh_folder() {
   start_folder = std::filesystem::current_path();
-  std::string pattern =
-      (std::filesystem::temp_directory_path() / "contract_XXXXXX").string();
-  fresh_folder = mkdtemp(pattern.data());
+  fresh_folder = make_scratch_folder("contract");
   std::filesystem::current_path(fresh_folder);
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "contract_fixture.h"
+#include "test_files.h"
 
 const bool platform_is_posix = false;
 
@@ -16,10 +17,7 @@ std::filesystem::path fresh_folder;
 
 void enter_fresh_folder() {
   start_folder = std::filesystem::current_path();
-  fresh_folder = std::filesystem::temp_directory_path() /
-                 ("contract_" + std::to_string(GetCurrentProcessId()));
-  std::filesystem::remove_all(fresh_folder);
-  std::filesystem::create_directories(fresh_folder);
+  fresh_folder = make_scratch_folder("contract");
   std::filesystem::current_path(fresh_folder);
 }
 

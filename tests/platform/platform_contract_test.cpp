@@ -202,7 +202,7 @@ TEST_F(PlatformContract, TheFolderSearchYieldsOnlyWhatTheFilterAdmits) {
   const std::string wide_name =
       "\u041f\u0440\u0438\u0432\u0435\u0442\U0001F600.dpr";
   make_file("plain.dpr", "");
-  make_file(wide_name, "w");
+  make_file_outside(wide_name, "w");
   make_file("UPPER.DPR", "");
   make_file("notes.txt", "");
   make_file("secret.dpr", "");

@@ -49,9 +49,8 @@ std::int32_t result_of(BOOL succeeded) {
   return succeeded ? 0 : last_error();
 }
 
-// The UTF-16 form of UTF-8 bytes. A name converts exactly or not at all
-// (MB_ERR_INVALID_CHARS): a name that is no UTF-8 gets the system's own error
-// for it, never the file of another name.
+// The UTF-16 form of UTF-8 bytes; without MB_ERR_INVALID_CHARS a sequence
+// that is no UTF-8 becomes the replacement character.
 std::int32_t wide_form(const std::string& text, DWORD flags,
                        std::wstring& wide) {
   wide.clear();
@@ -65,6 +64,8 @@ std::int32_t wide_form(const std::string& text, DWORD flags,
   return 0;
 }
 
+// A name converts exactly or not at all: one that is no UTF-8 gets the
+// system's error for it (1113, no mapping), never the file of another name.
 std::int32_t wide_name(const std::string& name, std::wstring& wide) {
   return wide_form(name, MB_ERR_INVALID_CHARS, wide);
 }
@@ -338,9 +339,8 @@ void platform_find_close(FolderSearch& search) {
 }
 
 // The window library is loaded only when a box is shown: imported, it would
-// be loaded, and its window system set up, at the start of every run.
-// The text is shown whatever its bytes: a sequence that is no UTF-8 (a
-// name cut at the text's limit) shows as the replacement character.
+// be loaded, and its window system set up, at the start of every run. The
+// text is shown whatever its bytes (a name may be cut at the text's limit).
 void platform_message_box(const std::string& text, const std::string& caption) {
   using MessageBoxFunction = int(WINAPI*)(HWND, LPCWSTR, LPCWSTR, UINT);
   const HMODULE windows = LoadLibraryW(L"user32.dll");

@@ -1,6 +1,7 @@
 // What only the Windows platform layer has: pipes that break, the program's
-// own file under any name, a delete while another program shares deleting,
-// and a line read that control-C interrupts (through platform_win32_child).
+// own file under any name, bytes that are no name, a delete while another
+// program shares deleting, and a line read that control-C interrupts
+// (through platform_win32_child).
 // The codes and file rules it shares with every layer are the platform
 // contract's (tests/platform).
 #include <gtest/gtest.h>
@@ -157,6 +158,18 @@ TEST_F(PlatformWin32Test, TheProgramKnowsItsFileUnderAnyName) {
   EXPECT_EQ(run.exit_code, 0u);
   const auto expected = copy.u8string();
   EXPECT_EQ(run.output, std::string(expected.begin(), expected.end()));
+}
+
+// Bytes that are no UTF-8 name no file: not even the one whose name holds
+// the replacement character a lenient conversion would make of them.
+TEST_F(PlatformWin32Test, ANameThatIsNoUtf8NamesNoFile) {
+  write_file_bytes(folder / L"\uFFFD.dpr", "replacement");
+  const auto name = (folder / "").string() + "\xFF.dpr";
+  EXPECT_EQ(platform_open_for_reading(name).error,
+            static_cast<std::int32_t>(ERROR_NO_UNICODE_TRANSLATION));
+  EXPECT_EQ(platform_delete(name),
+            static_cast<std::int32_t>(ERROR_NO_UNICODE_TRANSLATION));
+  EXPECT_EQ(::file_bytes(folder / L"\uFFFD.dpr"), "replacement");
 }
 
 // A program that holds the source sharing even its deletion (an indexer, a

@@ -636,7 +636,8 @@ void run_srcpatch() {
   program_start();
   srcpatch::start_error_layer();
   try {
-    // A report goes to no file of the conversion, nor into it.
+    // No file opened later takes the place of a closed standard stream,
+    // where a report would be written into it.
     guard_standard_streams();
     check_io();
     srcpatch::convert_folder();

@@ -337,6 +337,7 @@ TEST_F(TextChannelTest, MisuseOfAChannelStoresTheRuntimeCodes) {
   runtime::bind(model, path("never"));
   copy_access(model, reading("text"));
   EXPECT_EQ(take_io_code(), 103);
+  close_channel(channel);
 
   reading("text");
   rename_file(channel, path("renamed"));

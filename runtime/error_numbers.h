@@ -24,6 +24,7 @@ inline constexpr std::int32_t file_exists = 80;
 inline constexpr std::int32_t disk_full = 112;
 inline constexpr std::int32_t already_exists = 183;
 inline constexpr std::int32_t file_name_too_long = 206;
+inline constexpr std::int32_t file_too_large = 223;
 inline constexpr std::int32_t pipe_being_closed = 232;
 
 // The text layer's own.

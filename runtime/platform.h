@@ -45,9 +45,16 @@ HandleResult platform_standard_output();
 // Never the kind of a handle the platform cannot tell: that is unknown.
 DeviceKind platform_device_kind(PlatformHandle handle);
 
+// Has each of the process's standard streams that is closed opened on the
+// null device, so that no file opened later takes its place: for a program
+// that never uses them, whose own files must get none of its output.
+std::int32_t platform_guard_standard_streams();
+
 // An existing file, for reading only; others may read it meanwhile but not
 // write it. A file that another program holds open for writing is refused:
-// error 32.
+// error 32. A folder is refused: error 5; on POSIX so is anything else that
+// is no regular file, a FIFO or a device, and a symbolic link, which is not
+// followed.
 HandleResult platform_open_for_reading(const std::string& name);
 
 enum class CreateMode {
@@ -56,8 +63,16 @@ enum class CreateMode {
 };
 
 // A file for writing, with normal attributes; others may read it meanwhile.
+// A file made anew (create_new) is open to its owner alone until it is
+// given the access of another file.
 HandleResult platform_create_for_writing(const std::string& name,
                                          CreateMode mode);
+
+// Gives the file the permissions of the model, and its owner and group
+// where the program may; a group it cannot give gets no more than all other
+// users have. Nothing to do where a new file takes the permissions that its
+// folder hands down.
+std::int32_t platform_copy_access(PlatformHandle model, PlatformHandle file);
 
 // Reads at most platform_block_limit bytes. A count of 0 with no error is the
 // end of the input; a broken pipe is reported that way too.
@@ -116,7 +131,9 @@ struct FolderSearch {
 
 // Searches the current folder for names matching a wildcard pattern and
 // yields only the entries the filter admits. Status 0 means an entry was
-// found; any other status means none (or no further one) was.
+// found; 2 (file not found) that nothing matches and 18 (no more files)
+// that no further entry does; any other is the error that kept the search
+// from looking: a folder that cannot be listed, or a listing that failed.
 std::int32_t platform_find_first(const std::string& pattern,
                                  std::uint32_t filter, FolderSearch& search,
                                  FolderEntry& entry);

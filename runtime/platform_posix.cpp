@@ -34,7 +34,7 @@ struct ErrnoCode {
   std::int32_t code;
 };
 
-constexpr std::array<ErrnoCode, 15> errno_codes = {{
+constexpr std::array<ErrnoCode, 16> errno_codes = {{
     {ENOENT, io_code::file_not_found},
     {ENOTDIR, io_code::path_not_found},
     {EMFILE, io_code::too_many_open_files},
@@ -47,6 +47,7 @@ constexpr std::array<ErrnoCode, 15> errno_codes = {{
     {ETXTBSY, io_code::sharing_violation},
     {EEXIST, io_code::file_exists},
     {ENOSPC, io_code::disk_full},
+    {EFBIG, io_code::file_too_large},
     {ENAMETOOLONG, io_code::file_name_too_long},
     {EISDIR, io_code::access_denied},
     {EPIPE, io_code::pipe_being_closed},
@@ -85,6 +86,31 @@ bool held_open_for_writing(int fd) {
     return false;
   }
   return errno == EAGAIN;
+}
+
+bool is_regular_file(int fd) {
+  struct stat status;
+  return fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+}
+
+// The open does not wait for a writer; the reads of a file do wait.
+bool clear_non_blocking(int fd) {
+  const int flags = fcntl(fd, F_GETFL);
+  return flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
+}
+
+// Only root may give a file away; then its group alone is tried, which
+// its owner may give when the owner belongs to it.
+bool give_owner_and_group(int fd, const struct stat& model) {
+  return fchown(fd, model.st_uid, model.st_gid) == 0 ||
+         fchown(fd, static_cast<uid_t>(-1), model.st_gid) == 0;
+}
+
+// For a file that kept a group other than its model's: that group gets no
+// more than all other users have.
+mode_t without_group_rights(mode_t permissions) {
+  const mode_t others_as_group = (permissions & S_IRWXO) << 3;
+  return (permissions & ~S_IRWXG) | (permissions & others_as_group);
 }
 
 HandleResult standard_stream(int fd) {
@@ -216,20 +242,60 @@ DeviceKind platform_device_kind(PlatformHandle handle) {
   return DeviceKind::unknown;
 }
 
-HandleResult platform_open_for_reading(const std::string& name) {
-  const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd >= 0 && held_open_for_writing(fd)) {
-    close(fd);
-    return {0, io_code::sharing_violation};
+// Descriptors 0 to 2 are taken in order: each opened here takes the number
+// of the stream it stands for.
+std::int32_t platform_guard_standard_streams() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    if (open("/dev/null", O_RDWR) < 0) return code_of(errno);
   }
-  return handle_or_error(fd);
+  return 0;
 }
 
+// What is opened is what the folder search found, or nothing: a name that
+// has since become a symbolic link is not followed (ELOOP), a FIFO opens
+// without waiting for a writer, and whatever is no regular file is refused
+// with access denied, as the system's own platform refuses a folder opened
+// as a file.
+HandleResult platform_open_for_reading(const std::string& name) {
+  const int fd =
+      open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) {
+    return {0, errno == ELOOP ? io_code::access_denied : code_of(errno)};
+  }
+  std::int32_t refusal = 0;
+  if (!is_regular_file(fd)) {
+    refusal = io_code::access_denied;
+  } else if (!clear_non_blocking(fd)) {
+    refusal = code_of(errno);
+  } else if (held_open_for_writing(fd)) {
+    refusal = io_code::sharing_violation;
+  }
+  if (refusal == 0) return {fd, 0};
+  close(fd);
+  return {0, refusal};
+}
+
+// A file made anew is its owner's alone until it is given another file's
+// access, so that no one opens it in the moment before.
 HandleResult platform_create_for_writing(const std::string& name,
                                          CreateMode mode) {
-  const int how =
-      mode == CreateMode::create_new ? O_CREAT | O_EXCL : O_CREAT | O_TRUNC;
-  return handle_or_error(open(name.c_str(), O_WRONLY | O_CLOEXEC | how, 0666));
+  const bool anew = mode == CreateMode::create_new;
+  const int how = anew ? O_CREAT | O_EXCL : O_CREAT | O_TRUNC;
+  return handle_or_error(
+      open(name.c_str(), O_WRONLY | O_CLOEXEC | how, anew ? 0600 : 0666));
+}
+
+// The owner and group first, since a change of owner clears the set-user
+// and set-group bits.
+std::int32_t platform_copy_access(PlatformHandle model, PlatformHandle file) {
+  struct stat status;
+  if (fstat(descriptor(model), &status) != 0) return code_of(errno);
+  const int fd = descriptor(file);
+  const mode_t permissions = status.st_mode & 07777;
+  const bool group_given = give_owner_and_group(fd, status);
+  return result_of(fchmod(
+      fd, group_given ? permissions : without_group_rights(permissions)));
 }
 
 TransferResult platform_read(PlatformHandle handle, void* bytes,
@@ -330,16 +396,22 @@ std::int32_t platform_find_first(const std::string& pattern,
   return status;
 }
 
+// readdir gives no entry both at the end of the listing and when reading
+// the folder fails; only a failure sets errno.
 std::int32_t platform_find_next(FolderSearch& search, FolderEntry& entry) {
   auto* folder = reinterpret_cast<DIR*>(search.handle);
-  while (const dirent* found = readdir(folder)) {
+  for (;;) {
+    errno = 0;
+    const dirent* found = readdir(folder);
+    if (found == nullptr) {
+      return errno == 0 ? io_code::no_more_files : code_of(errno);
+    }
     if (!matches(search.pattern, found->d_name)) continue;
     const auto attributes = attributes_of(found->d_name);
     if (!admitted_by_filter(attributes, search.filter)) continue;
     entry = {found->d_name, attributes};
     return 0;
   }
-  return io_code::no_more_files;
 }
 
 void platform_find_close(FolderSearch& search) {
@@ -377,6 +449,9 @@ void platform_exit(std::int32_t code) {
 void platform_install_fault_handler(FaultHandler handler) {
   installed_handler = handler;
   signal(SIGPIPE, SIG_IGN);
+  // A write past the file-size limit then fails with EFBIG, as one past the
+  // end of the disk fails with ENOSPC.
+  signal(SIGXFSZ, SIG_IGN);
   // Tells of a writer that breaks a read lease; the leases are given back at
   // once and want no notice.
   signal(SIGIO, SIG_IGN);

@@ -29,6 +29,7 @@ static_assert(io_code::file_not_found == ERROR_FILE_NOT_FOUND &&
                   io_code::sharing_violation == ERROR_SHARING_VIOLATION &&
                   io_code::file_exists == ERROR_FILE_EXISTS &&
                   io_code::disk_full == ERROR_DISK_FULL &&
+                  io_code::file_too_large == ERROR_FILE_TOO_LARGE &&
                   io_code::already_exists == ERROR_ALREADY_EXISTS &&
                   io_code::pipe_being_closed == ERROR_NO_DATA,
               "the system's codes are this platform's own");
@@ -223,6 +224,12 @@ DeviceKind platform_device_kind(PlatformHandle handle) {
   }
 }
 
+// A process started without a stream has a null handle for it, which no
+// file opened later becomes.
+std::int32_t platform_guard_standard_streams() {
+  return 0;
+}
+
 HandleResult platform_open_for_reading(const std::string& name) {
   std::wstring wide;
   if (const auto error = wide_name(name, wide)) return {0, error};
@@ -239,6 +246,11 @@ HandleResult platform_create_for_writing(const std::string& name,
   return handle_or_error(CreateFileW(wide.c_str(), GENERIC_WRITE,
                                      FILE_SHARE_READ, nullptr, how,
                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+// A new file takes the permissions that its folder hands down.
+std::int32_t platform_copy_access(PlatformHandle, PlatformHandle) {
+  return 0;
 }
 
 TransferResult platform_read(PlatformHandle handle, void* bytes,

@@ -169,6 +169,10 @@ void close_standard_channels() {
   if (is_open(standard_output)) close_channel(standard_output);
 }
 
+void guard_standard_streams() {
+  store_code(platform_guard_standard_streams());
+}
+
 void bind(TextChannel& channel, std::string_view name) {
   // The whole name is kept: a name too long for the platform fails when it
   // is used, instead of naming some other file.
@@ -269,6 +273,14 @@ void flush_folder(TextChannel& channel) {
     return;
   }
   store_code(platform_flush_folder_of(channel.name));
+}
+
+void copy_access(const TextChannel& model, TextChannel& channel) {
+  if (!is_open(model) || !is_open(channel)) {
+    store_code(io_code::not_open);
+    return;
+  }
+  store_code(platform_copy_access(model.handle, channel.handle));
 }
 
 bool at_end(TextChannel& channel) {

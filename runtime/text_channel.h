@@ -59,6 +59,12 @@ void start_text_layer();
 // output still holds: the text layer's clean-up at the end of the run.
 void close_standard_channels();
 
+// Has each of the process's standard streams that is closed opened on the
+// null device, so that no file opened later takes its place: for a program
+// that writes files and never uses those streams. The console programs keep
+// their answers to a closed stream.
+void guard_standard_streams();
+
 // Makes the channel closed and stores the name; no file is touched. Called
 // as runtime::bind, since argument-dependent lookup of a std::string name
 // would also find std::bind.
@@ -77,6 +83,11 @@ void flush_to_disk(TextChannel& channel);
 // Has the platform put the folder that holds the channel's file on the disk,
 // with the file's name as it now stands there.
 void flush_folder(TextChannel& channel);
+
+// Gives the file of an open channel the permissions, owner and group of the
+// model's file, as far as the platform may: code 103 when either is not
+// open.
+void copy_access(const TextChannel& model, TextChannel& channel);
 
 // True when the next byte is the end of input or looking ahead fails;
 // consumes nothing.

@@ -165,6 +165,10 @@ void convert_project_file(const std::string& name) {
   runtime::bind(scratch_file, scratch_file_name);
   open_for_writing(scratch_file, CreateMode::create_new);
   check_io();
+  // Before a byte is written: the conversion is never more open than its
+  // source.
+  copy_access(source_file, scratch_file);
+  check_io();
 
   while (!source_ended()) {
     read_current_line();
@@ -195,9 +199,11 @@ void convert_project_file(const std::string& name) {
 void convert_folder() {
   FolderSearch search{};
   FolderEntry entry;
-  if (find_first_entry(search_pattern, search_filter, search, entry) != 0) {
-    end_program(0);
-  }
+  const bool found =
+      find_first_entry(search_pattern, search_filter, search, entry) == 0;
+  // A folder that cannot be listed is no folder without project files.
+  check_io();
+  if (!found) end_program(0);
   // The search may list a converted file again under its name.
   std::vector<std::string> converted;
   do {
@@ -208,6 +214,7 @@ void convert_folder() {
       converted.push_back(entry.name);
     }
   } while (find_next_entry(search, entry) == 0);
+  check_io();
   close_search(search);
   end_program(0);
 }
@@ -218,6 +225,10 @@ void run_srcpatch() {
   program_start();
   srcpatch::start_error_layer();
   try {
+    // No file opened later takes the place of a closed standard stream,
+    // where a report would be written into it.
+    guard_standard_streams();
+    check_io();
     srcpatch::convert_folder();
   } catch (const srcpatch::RaisedError& raised) {
     srcpatch::report_unhandled_error(*raised.error, raised.location);

@@ -182,6 +182,12 @@ HandleResult runtime::platform_standard_output() {
   return {output_handle, 0};
 }
 
+// A process without a stream has no handle for it that a file could take.
+std::int32_t runtime::platform_guard_standard_streams() {
+  record(PlatformCall::guard_standard_streams);
+  return injected(PlatformCall::guard_standard_streams);
+}
+
 DeviceKind runtime::platform_device_kind(PlatformHandle handle) {
   record(PlatformCall::device_kind, name_of(handle), handle);
   if (injected(PlatformCall::device_kind, name_of(handle)) != 0) {
@@ -228,6 +234,17 @@ HandleResult runtime::platform_create_for_writing(const std::string& name,
   const auto handle = state.next_handle++;
   state.open_files.push_back({handle, name, true, 0});
   return {handle, 0};
+}
+
+std::int32_t runtime::platform_copy_access(PlatformHandle model,
+                                           PlatformHandle file) {
+  record(PlatformCall::copy_access, name_of(file), file);
+  if (const auto code = injected(PlatformCall::copy_access, name_of(file))) {
+    return code;
+  }
+  return open_file(model) != nullptr && open_file(file) != nullptr
+             ? 0
+             : invalid_handle;
 }
 
 TransferResult runtime::platform_read(PlatformHandle handle, void* bytes,
@@ -345,9 +362,12 @@ std::int32_t runtime::platform_find_first(const std::string& pattern,
   const auto handle = state.next_handle++;
   state.searches.push_back({handle, 0});
   search = {handle, pattern, filter};
-  if (platform_find_next(search, entry) == 0) return 0;
+  const auto status = platform_find_next(search, entry);
+  if (status == 0) return 0;
   platform_find_close(search);
-  return file_not_found;
+  // Nothing matches, as the system's own platform says it; a listing that
+  // failed keeps its code.
+  return status == no_more_files ? file_not_found : status;
 }
 
 std::int32_t runtime::platform_find_next(FolderSearch& search,

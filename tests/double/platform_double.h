@@ -15,6 +15,8 @@
 //   - open of a missing file: 2 (3 for a name with a folder part, as the
 //     folder is flat); create_new of an existing file: 80; create
 //     or delete of a read-only file: 5; rename onto an existing name: 183;
+//   - a new file takes the permissions its folder hands down, so copying a
+//     file's access changes nothing;
 //   - a file's bytes reach the disk only when it is flushed, but every
 //     change of a folder (a name created, emptied, deleted or renamed) is on
 //     the disk at once: the worst a file system may do to data, so that
@@ -44,9 +46,11 @@ struct PowerCut {};
 enum class PlatformCall {
   standard_input,
   standard_output,
+  guard_standard_streams,
   device_kind,
   open_for_reading,
   create_for_writing,
+  copy_access,
   read,
   write,
   flush_file,
@@ -88,12 +92,12 @@ struct CallRecord {
 // Makes matching calls fail with the code. A call matches when it is of the
 // kind (any kind when none is given) and concerns the name (any name when
 // empty; a rename concerns its old and its new name, a read, write or close
-// the name of the file its handle is open on). Only calls that can report a
-// failure count: the standard streams, open, create, read, write, the two
-// flushes, close, delete, rename, find first and find next; a device-kind
-// query "fails" by
-// answering unknown. With number N, only the N-th matching call fails
-// (counting from 1); with number 0, every one.
+// the name of the file its handle is open on, an access copied the name of
+// the file given it). Only calls that can report a failure count: the
+// standard streams and their guard, open, create, the access copied, read,
+// write, the two flushes, close, delete, rename, find first and find next; a
+// device-kind query "fails" by answering unknown. With number N, only the N-th
+// matching call fails (counting from 1); with number 0, every one.
 struct InjectedFailure {
   std::int32_t code;
   std::uint32_t number = 1;

@@ -2,9 +2,8 @@
 // console program on a short dialogue, on a pipe and on a console, and
 // srcpatch on a folder of several files. Every run must end with one
 // run-time error line (console programs) or one report (srcpatch) and the
-// defined exit code, or, where the failing call cannot end the run (a folder
-// search that stops early), with exit code 0; no project file may lose a
-// byte of its source.
+// defined exit code, a folder search that fails included; no project file
+// may lose a byte of its source.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -332,6 +331,13 @@ std::string file_being_converted(std::uint32_t number) {
   return name;
 }
 
+// Calls that fail while no project file is being converted: the guard of
+// the standard streams before the search, and the search itself.
+bool outside_conversions(PlatformCall call) {
+  return call == PlatformCall::guard_standard_streams ||
+         call == PlatformCall::find_first || call == PlatformCall::find_next;
+}
+
 // out.txt as srcpatch_test's FailureTable has it, for a call that failed
 // while the project file was being converted into it; a failed flush of the
 // folder comes after the rename.
@@ -341,7 +347,8 @@ void expect_scratch_file(PlatformCall failed, const std::string& conversion) {
     case PlatformCall::open_for_reading:
     case PlatformCall::create_for_writing:
     case PlatformCall::flush_folder: EXPECT_FALSE(scratch); break;
-    case PlatformCall::device_kind: EXPECT_EQ(scratch, ""); break;
+    case PlatformCall::device_kind:
+    case PlatformCall::copy_access: EXPECT_EQ(scratch, ""); break;
     case PlatformCall::delete_file:
     case PlatformCall::rename: EXPECT_EQ(scratch, conversion); break;
     default:
@@ -380,26 +387,31 @@ TEST(FaultSweep, SrcpatchOnAFolderOfSeveralFiles) {
       fail_call_number(n, code);
       const std::int32_t exit_code = run_flow(run_srcpatch);
       EXPECT_EQ(file_bytes("notes.txt"), notes);
-      if (exit_code == 0) {
-        // No failure, or a folder search that stopped early.
+      if (n > calls) {
+        EXPECT_EQ(exit_code, 0);
         EXPECT_TRUE(platform_double.boxes.empty());
         EXPECT_FALSE(file_bytes("out.txt"));
         for (std::size_t i = 0; i < conversions.size(); ++i) {
-          const auto bytes = file_bytes(project_files[i].name);
-          EXPECT_TRUE(bytes == project_files[i].source ||
-                      bytes == conversions[i])
-              << project_files[i].name;
-        }
-        if (n <= calls) {
-          const auto failed = failable_call(n).call;
-          EXPECT_TRUE(failed == PlatformCall::find_first ||
-                      failed == PlatformCall::find_next);
+          EXPECT_EQ(file_bytes(project_files[i].name), conversions[i]);
         }
         continue;
       }
       ASSERT_EQ(exit_code, 1);
       const CallRecord failed = failable_call(n);
       expect_report(stored_code(failed.call, code));
+      if (outside_conversions(failed.call)) {
+        // The files listed before stay converted, the others untouched.
+        EXPECT_FALSE(file_bytes("out.txt"));
+        bool listed_before = true;
+        for (std::size_t i = 0; i < conversions.size(); ++i) {
+          const auto bytes = file_bytes(project_files[i].name);
+          listed_before = listed_before && bytes == conversions[i];
+          if (!listed_before) {
+            EXPECT_EQ(bytes, project_files[i].source) << project_files[i].name;
+          }
+        }
+        continue;
+      }
       const std::string current = file_being_converted(n);
       bool before_current = true;
       for (std::size_t i = 0; i < conversions.size(); ++i) {
@@ -480,6 +492,15 @@ std::size_t line_skip_reads(std::string_view source, std::size_t offset) {
   return reads;
 }
 
+// Whether the call closes what the failed one left open, within the same
+// step: the open that cannot tell the device closes the file it made, the
+// first step of a search whose listing fails closes the search.
+bool closes_after(PlatformCall failed, PlatformCall call) {
+  return (failed == PlatformCall::device_kind && call == PlatformCall::close) ||
+         (failed == PlatformCall::find_next &&
+          call == PlatformCall::find_close);
+}
+
 // After the failing call the run only reports and ends, touching no file
 // again, but for the reads with which a line read that the failure met
 // inside its line skips to the line's end, as every line read does.
@@ -493,16 +514,13 @@ void expect_nothing_after(std::uint32_t number, std::string_view source) {
       platform_double.calls[place].call == PlatformCall::read
           ? line_skip_reads(source, reads_before(place) * channel_buffer_size)
           : 0;
-  // The open that cannot tell the device closes the file it made.
-  const bool closes_unknown_device =
-      platform_double.calls[place].call == PlatformCall::device_kind;
+  const auto failed = platform_double.calls[place].call;
   std::size_t reads = 0;
   for (std::size_t i = place + 1; i < platform_double.calls.size(); ++i) {
     const auto call = platform_double.calls[i].call;
     if (call == PlatformCall::read) {
       ++reads;
-    } else if (!(closes_unknown_device && i == place + 1 &&
-                 call == PlatformCall::close)) {
+    } else if (!(i == place + 1 && closes_after(failed, call))) {
       EXPECT_TRUE(call == PlatformCall::message_box ||
                   call == PlatformCall::program_path ||
                   call == PlatformCall::load_address ||
@@ -524,17 +542,23 @@ void sweep_one_project_file(const std::string& source) {
     reset_platform_double();
     put_file("a.dpr", source);
     fail_call_number(n, 5);
-    // A failed folder search only ends the run early.
-    if (run_flow(run_srcpatch) == 0) continue;
+    ASSERT_EQ(run_flow(run_srcpatch), 1);
     const CallRecord failed = failable_call(n);
     expect_report(stored_code(failed.call, 5));
-    expect_scratch_file(failed.call, conversion);
     const auto project = file_bytes("a.dpr");
+    // The search goes on after the one file's conversion.
+    const bool converted = failed.call == PlatformCall::flush_folder ||
+                           (failed.call == PlatformCall::find_next &&
+                            !file_being_converted(n).empty());
+    if (outside_conversions(failed.call)) {
+      EXPECT_FALSE(file_bytes("out.txt"));
+    } else {
+      expect_scratch_file(failed.call, conversion);
+    }
     if (failed.call == PlatformCall::rename) {
       EXPECT_FALSE(project);
     } else {
-      EXPECT_EQ(project, failed.call == PlatformCall::flush_folder ? conversion
-                                                                   : source);
+      EXPECT_EQ(project, converted ? conversion : source);
     }
     expect_nothing_after(n, source);
     if (::testing::Test::HasFailure()) return;

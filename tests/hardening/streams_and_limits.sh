@@ -97,6 +97,31 @@ case_full_device() {
   done
 }
 
+# A file-size limit is a failed write as a full disk is, not an end by its
+# signal: run-time error 223. Appended to a file already at the limit of
+# 1024 bytes, the output and the error line are lost and the file stays as
+# it was; tripbook on its example, from an empty file, leaves the first
+# 1024 bytes of its output.
+case_file_size_limit() {
+  local example
+  example=$(dirname "$0")/../../examples/tripbook_trips.txt
+  for program in "${console_programs[@]}"; do
+    head -c 1024 /dev/zero >"$work/output"
+    status=0
+    (ulimit -f 1 && exec timeout 60 "$bin/$program") < <(dialogue "$program") \
+      >>"$work/output" || status=$?
+    expect_exit "$program" 223
+    cmp -s "$work/output" <(head -c 1024 /dev/zero) || fail "$program: the file changed"
+  done
+  "$bin/tripbook" <"$example" >"$work/clean"
+  status=0
+  (ulimit -f 1 && exec timeout 60 "$bin/tripbook") <"$example" \
+    >"$work/output" || status=$?
+  expect_exit tripbook 223
+  cmp -s "$work/output" <(head -c 1024 "$work/clean") ||
+    fail "tripbook: not the first 1024 bytes of its output"
+}
+
 # A pipe whose reader has gone: the first block handed over fails with the
 # broken-pipe code 232. nameedit writes less than a block, which only the
 # clean-up hands over: its failure ends the run with 232 all the same.

@@ -82,6 +82,12 @@ TEST_F(PlatformContract, EveryCallGivesTheSystemsCode) {
        nullptr},
       {"open a file in a missing folder", open("missing/file"), path_not_found,
        file_not_found, "POSIX does not tell a missing folder from a file"},
+      {"open a folder as a file",
+       [] {
+         make_folder("folder");
+         return platform_open_for_reading("folder").error;
+       },
+       access_denied, access_denied, nullptr},
       {"create anew a file that exists",
        [] {
          return platform_create_for_writing("there", CreateMode::create_new)
@@ -143,6 +149,19 @@ TEST_F(PlatformContract, EveryCallGivesTheSystemsCode) {
        },
        file_not_found, no_more_files,
        "the POSIX search reads the folder, which is there, to its end"},
+      {"give a file the access of another",
+       [] {
+         const auto model = platform_open_for_reading("there");
+         const auto file =
+             platform_create_for_writing("new", CreateMode::create_new);
+         const auto code = platform_copy_access(model.handle, file.handle);
+         platform_close(file.handle);
+         platform_close(model.handle);
+         return code;
+       },
+       0, 0, nullptr},
+      {"guard the standard streams, which are open",
+       [] { return platform_guard_standard_streams(); }, 0, 0, nullptr},
       {"flush a file and its folder",
        [] {
          const auto file =

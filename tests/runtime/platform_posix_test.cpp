@@ -1,14 +1,18 @@
 // The POSIX platform layer on the system itself: the system's code for each
-// error the layer can meet, folder searches that give their handles back,
-// and what it must do that Linux file systems do not all offer: a rename
-// that never replaces a file, on file systems without the no-replace flag
-// or without hard links, and a refusal of files that another program holds
-// open for writing. Each error is caused in a child process of its own,
-// which ends with the code as its exit status; as root the child first
+// error the layer can meet, folder searches that give their handles back or
+// fail, and what it must do that Linux file systems do not all offer: a
+// rename that never replaces a file, on file systems without the no-replace
+// flag or without hard links, a refusal of files that another program holds
+// open for writing and of names that are no longer the file the search
+// found, files given their source's access, and standard streams kept from
+// the files a program opens. Each error is caused in a child process of its
+// own, which ends with the code as its exit status; as root the child first
 // becomes an ordinary user, since root is let through where the error would
 // arise.
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdio.h>
@@ -39,6 +43,8 @@ bool lacks_hard_links = false;
 std::string undeletable;
 // What fsync answers instead of syncing, or 0.
 int fsync_error = 0;
+// Whether reading a folder fails, as a failing disk does.
+bool listing_fails = false;
 
 }  // namespace
 
@@ -48,6 +54,7 @@ extern "C" int __real_renameat2(int, const char*, int, const char*, unsigned);
 extern "C" int __real_link(const char*, const char*);
 extern "C" int __real_unlink(const char*);
 extern "C" int __real_fsync(int);
+extern "C" dirent* __real_readdir(DIR*);
 
 extern "C" int __wrap_renameat2(int old_folder, const char* old_name,
                                 int new_folder, const char* new_name,
@@ -75,6 +82,14 @@ extern "C" int __wrap_fsync(int fd) {
   return __real_fsync(fd);
 }
 
+extern "C" dirent* __wrap_readdir(DIR* folder) {
+  if (listing_fails) {
+    errno = EIO;
+    return nullptr;
+  }
+  return __real_readdir(folder);
+}
+
 extern "C" int __wrap_unlink(const char* name) {
   if (name == undeletable) {
     errno = EACCES;
@@ -99,6 +114,7 @@ struct PlatformPosixTest : testing::Test {
     lacks_hard_links = false;
     undeletable.clear();
     fsync_error = 0;
+    listing_fails = false;
     fs::remove_all(folder);
   }
 
@@ -182,6 +198,16 @@ TEST_F(PlatformPosixTest, EveryErrorHasItsSystemCode) {
                                 "/dev/full", CreateMode::create_or_empty)
                                 .handle);
        }},
+      // SIGXFSZ, ignored from the start on, would end the process instead.
+      {"EFBIG", 223,
+       [&] {
+         platform_install_fault_handler([](Fault, CodeAddress) {});
+         const rlimit one_byte{1, 1};
+         setrlimit(RLIMIT_FSIZE, &one_byte);
+         const auto made = platform_create_for_writing(path("shared/large"),
+                                                       CreateMode::create_new);
+         return platform_write(made.handle, "xx", 2).error;
+       }},
       {"ENAMETOOLONG", 206,
        [&] { return open_error(path(std::string(300, 'n'))); }},
       {"EPIPE", 232,
@@ -234,6 +260,41 @@ TEST_F(PlatformPosixTest, FolderSearchesGiveTheirHandlesBack) {
   EXPECT_EQ(search.handle, 0);
   platform_find_close(search);  // a search already closed is left alone
   EXPECT_EQ(open_descriptors(), before);
+  fs::current_path(previous);
+}
+
+// A folder that cannot be listed, and a listing that fails part-way, are no
+// search that found nothing.
+TEST_F(PlatformPosixTest, ASearchThatCannotLookFails) {
+  write_file_bytes(path("a.dpr"), "");
+  write_file_bytes(path("b.dpr"), "");
+  fs::create_directory(path("unlisted"));
+  fs::permissions(path("unlisted"), fs::perms::owner_write |
+                                        fs::perms::owner_exec |
+                                        fs::perms::others_exec);
+  const auto previous = fs::current_path();
+  FolderSearch search{};
+  FolderEntry entry{};
+
+  fs::current_path(path("unlisted"));
+  EXPECT_EQ(code_in_child([&] {
+              return platform_find_first("*.dpr", file_attribute::archive,
+                                         search, entry);
+            }),
+            5);
+
+  fs::current_path(folder);
+  const auto before = open_descriptors();
+  listing_fails = true;
+  EXPECT_EQ(
+      platform_find_first("*.dpr", file_attribute::archive, search, entry), 31);
+  EXPECT_EQ(open_descriptors(), before);
+  listing_fails = false;
+  ASSERT_EQ(
+      platform_find_first("*.dpr", file_attribute::archive, search, entry), 0);
+  listing_fails = true;
+  EXPECT_EQ(platform_find_next(search, entry), 31);
+  platform_find_close(search);
   fs::current_path(previous);
 }
 
@@ -391,17 +452,173 @@ TEST_F(PlatformPosixTest, DescriptorZeroIsAFileLikeAnyOther) {
 }
 
 // A file made for writing may be read and written by all whom the umask
-// lets, as any other program makes it.
+// lets, as any other program makes it; one made anew is its owner's alone
+// until it is given the access of another.
 TEST_F(PlatformPosixTest, AFileMadeForWritingHasTheUsualPermissions) {
   const mode_t mask = umask(022);
-  const auto made =
-      platform_create_for_writing(path("out.txt"), CreateMode::create_new);
+  for (const auto mode :
+       {CreateMode::create_or_empty, CreateMode::create_new}) {
+    const auto made = platform_create_for_writing(path("out.txt"), mode);
+    ASSERT_EQ(made.error, 0);
+    EXPECT_EQ(platform_close(made.handle), 0);
+    struct stat status;
+    ASSERT_EQ(stat(path("out.txt").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777,
+              mode == CreateMode::create_new ? 0600u : 0644u);
+    fs::remove(path("out.txt"));
+  }
   umask(mask);
-  ASSERT_EQ(made.error, 0);
-  EXPECT_EQ(platform_close(made.handle), 0);
-  struct stat status;
-  ASSERT_EQ(stat(path("out.txt").c_str(), &status), 0);
-  EXPECT_EQ(status.st_mode & 07777, 0644u);
+}
+
+struct Access {
+  mode_t mode;
+  uid_t owner;
+  gid_t group;
+};
+
+Access access_of(const std::string& name) {
+  struct stat status {};
+  stat(name.c_str(), &status);
+  return {status.st_mode & 07777, status.st_uid, status.st_gid};
+}
+
+// The access that out.txt, made anew in the folder, is given from the
+// source.
+Access copied_access(const std::string& source, const std::string& folder) {
+  const auto model = platform_open_for_reading(source);
+  const auto made =
+      platform_create_for_writing(folder + "/out.txt", CreateMode::create_new);
+  EXPECT_EQ(model.error, 0);
+  EXPECT_EQ(made.error, 0);
+  EXPECT_EQ(platform_copy_access(model.handle, made.handle), 0);
+  platform_close(model.handle);
+  platform_close(made.handle);
+  const Access copied = access_of(folder + "/out.txt");
+  fs::remove(folder + "/out.txt");
+  return copied;
+}
+
+// Whatever the umask, and in a folder that hands its group down.
+TEST_F(PlatformPosixTest, AFileIsGivenItsModelsAccess) {
+  const mode_t mask = umask(022);
+  fs::create_directory(path("handed_down"));
+  const gid_t other_group = getegid() == 0 ? 4242 : getegid();
+  ASSERT_EQ(
+      chown(path("handed_down").c_str(), static_cast<uid_t>(-1), other_group),
+      0);
+  chmod(path("handed_down").c_str(), 02777);
+  for (const std::string& at : {path(""), path("handed_down")}) {
+    for (const mode_t mode : {0600, 0640, 0700, 0644, 0444, 0666}) {
+      SCOPED_TRACE(at + ", mode " + std::to_string(mode));
+      write_file_bytes(at + "/a.dpr", "x");
+      chmod((at + "/a.dpr").c_str(), mode);
+      const Access source = access_of(at + "/a.dpr");
+      const Access copied = copied_access(at + "/a.dpr", at);
+      EXPECT_EQ(copied.mode, mode);
+      EXPECT_EQ(copied.owner, source.owner);
+      EXPECT_EQ(copied.group, source.group);
+      fs::remove(at + "/a.dpr");
+    }
+  }
+  umask(mask);
+}
+
+// Root gives the copy the source's owner and group. A user who may not gives
+// the group that the copy keeps no more than all other users have.
+TEST_F(PlatformPosixTest, AsRootTheOwnerAndGroupAreKept) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root may give a file away";
+  write_file_bytes(path("theirs.dpr"), "x");
+  ASSERT_EQ(chown(path("theirs.dpr").c_str(), 4243, 4244), 0);
+  chmod(path("theirs.dpr").c_str(), 0640);
+  const Access theirs = copied_access(path("theirs.dpr"), path(""));
+  EXPECT_EQ(theirs.mode, 0640u);
+  EXPECT_EQ(theirs.owner, 4243u);
+  EXPECT_EQ(theirs.group, 4244u);
+
+  fs::create_directory(path("shared"));
+  fs::permissions(path("shared"), fs::perms::all | fs::perms::sticky_bit);
+  write_file_bytes(path("shared/roots.dpr"), "x");
+  chmod(path("shared/roots.dpr").c_str(), 0664);
+  const pid_t child = fork();
+  if (child == 0) {
+    if (setgroups(0, nullptr) != 0 ||
+        setresgid(ordinary_user, ordinary_user, ordinary_user) != 0 ||
+        setresuid(ordinary_user, ordinary_user, ordinary_user) != 0) {
+      _exit(1);
+    }
+    const Access copied =
+        copied_access(path("shared/roots.dpr"), path("shared"));
+    _exit(copied.mode == 0644 && copied.owner == ordinary_user &&
+                  copied.group == ordinary_user
+              ? 0
+              : 2);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+// The name the search found is replaced before it is opened: by a link to
+// another file, a FIFO that no one writes, a folder. Each is refused at once
+// with access denied, and nothing is left open.
+TEST_F(PlatformPosixTest, WhatTheSearchFoundIsWhatIsOpened) {
+  write_file_bytes(path("key"), "secret");
+  const auto previous = fs::current_path();
+  fs::current_path(folder);
+  const std::function<void()> replacements[] = {
+      [] { fs::create_symlink("key", "a.dpr"); },
+      [] { mkfifo("a.dpr", 0644); },
+      [] { fs::create_directory("a.dpr"); },
+  };
+  for (const auto& replace : replacements) {
+    write_file_bytes("a.dpr", "program A;");
+    FolderSearch search{};
+    FolderEntry entry{};
+    ASSERT_EQ(
+        platform_find_first("*.dpr", file_attribute::archive, search, entry),
+        0);
+    platform_find_close(search);
+    ASSERT_EQ(entry.name, "a.dpr");
+    fs::remove(entry.name);
+    replace();
+    // In a child first, which a FIFO that waits for a writer cannot hold.
+    const auto refused = code_in_child([&] {
+      alarm(10);
+      return open_error(entry.name);
+    });
+    EXPECT_EQ(refused, 5);
+    if (refused == 5) {
+      const auto before = open_descriptors();
+      EXPECT_EQ(open_error(entry.name), 5);
+      EXPECT_EQ(open_descriptors(), before);
+    }
+    fs::remove(entry.name);
+  }
+  fs::current_path(previous);
+}
+
+// Descriptors 0 to 2 closed at start are held by the null device, so that a
+// file opened later is none of them; open ones are left as they are.
+TEST_F(PlatformPosixTest, ClosedStandardStreamsAreGuarded) {
+  write_file_bytes(path("a.dpr"), "x");
+  const pid_t child = fork();
+  if (child == 0) {
+    close(STDIN_FILENO);
+    close(STDERR_FILENO);
+    const auto output = fs::read_symlink("/proc/self/fd/1");
+    if (platform_guard_standard_streams() != 0) _exit(1);
+    const auto opened = platform_open_for_reading(path("a.dpr"));
+    const bool guarded = fs::read_symlink("/proc/self/fd/0") == "/dev/null" &&
+                         fs::read_symlink("/proc/self/fd/1") == output &&
+                         fs::read_symlink("/proc/self/fd/2") == "/dev/null";
+    _exit(guarded && opened.handle > STDERR_FILENO ? 0 : 2);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  const auto before = open_descriptors();
+  EXPECT_EQ(platform_guard_standard_streams(), 0);
+  EXPECT_EQ(open_descriptors(), before);
 }
 
 }  // namespace

@@ -333,6 +333,11 @@ TEST_F(TextChannelTest, MisuseOfAChannelStoresTheRuntimeCodes) {
   write_text(channel, "x");
   EXPECT_EQ(take_io_code(), 105);
   EXPECT_FALSE(fs::exists(path("never")));
+  TextChannel model;
+  runtime::bind(model, path("never"));
+  copy_access(model, reading("text"));
+  EXPECT_EQ(take_io_code(), 103);
+  close_channel(channel);
 
   reading("text");
   rename_file(channel, path("renamed"));

@@ -390,5 +390,115 @@ case_fault() {
   [ "$(wc -l <"$folder/big.dpr")" = $lines ] || fail "big.dpr changed"
 }
 
+# Each converted file keeps its source's permissions, whatever the umask,
+# and its source's group in a folder that hands another one down.
+case_modes_kept() {
+  local source_group other_group mode
+  source_group=$(id -g)
+  if [ "$(id -u)" = 0 ]; then
+    other_group=4242
+  else
+    other_group=$(id -G | tr ' ' '\n' | grep -vx "$source_group" | head -n 1 || true)
+  fi
+  chgrp "${other_group:-$source_group}" "$folder"
+  chmod g+s "$folder"
+  for mode in 600 640 700 644; do
+    put_fixture hello.dpr "m$mode.dpr"
+    chgrp "$source_group" "$folder/m$mode.dpr"
+    chmod "$mode" "$folder/m$mode.dpr"
+  done
+  umask 022
+  run_srcpatch
+  expect_no_report
+  for mode in 600 640 700 644; do
+    expect_fixture "m$mode.dpr" hello.expected
+    local kept
+    kept=$(stat -c %a:%g "$folder/m$mode.dpr")
+    [ "$kept" = "$mode:$source_group" ] || fail "m$mode.dpr has $kept"
+  done
+}
+
+# As root, a converted file keeps its source's owner and group too.
+case_owner_kept() {
+  [ "$(id -u)" = 0 ] || exit 77
+  put_fixture hello.dpr
+  chown 4243:4244 "$folder/hello.dpr"
+  chmod 640 "$folder/hello.dpr"
+  run_srcpatch
+  expect_no_report
+  expect_fixture hello.dpr hello.expected
+  local kept
+  kept=$(stat -c %u:%g:%a "$folder/hello.dpr")
+  [ "$kept" = 4243:4244:640 ] || fail "hello.dpr has $kept"
+}
+
+# Root may list any folder: the run that must not is an ordinary user's.
+as_ordinary_user() {
+  if [ "$(id -u)" = 0 ]; then
+    setpriv --reuid=65534 --regid=65534 --clear-groups "$@"
+  else
+    "$@"
+  fi
+}
+
+# A folder that cannot be listed is no folder without project files.
+case_unlisted_folder() {
+  put l.dpr 'program L;\n'
+  chmod 711 "$work"
+  chmod 333 "$folder"
+  status=0
+  (cd "$folder" && as_ordinary_user timeout 120 "${program[@]}") \
+    </dev/null >"$work/output" 2>"$work/errors" || status=$?
+  chmod 755 "$folder"
+  expect_report EInOutError 'File access denied.'
+  expect_file l.dpr 'program L;\n'
+  expect_absent out.txt
+}
+
+# Started with descriptors 0 to 2 closed, srcpatch writes its report into
+# none of the files it opens: here a fault while out.txt is open.
+case_standard_streams_closed() {
+  local lines=$((2 * 1024 * 1024))
+  yes '  writeln(1);' | head -n $lines >"$folder/big.dpr" || true
+  (cd "$folder" && exec "${program[@]}" <&- >&- 2>&-) &
+  local pid=$!
+  while [ ! -e "$folder/out.txt" ] && kill -0 $pid 2>/dev/null; do
+    sleep 0.01
+  done
+  kill -SEGV $pid 2>/dev/null || true
+  status=0
+  wait $pid || status=$?
+  expect_exit 1
+  ! grep -q 'Application Error' "$folder/out.txt" ||
+    fail "the report went into out.txt"
+  [ "$(wc -l <"$folder/big.dpr")" = $lines ] || fail "big.dpr changed"
+}
+
+# Under a file-size limit of one block of 1024 bytes, a conversion that
+# outgrows it stops with the write's I/O error, and a report that outgrows
+# it is cut there: the limit's signal ends neither run.
+case_file_size_limit() {
+  local source line
+  line=$(head -c 2000 /dev/zero | tr '\0' 'x')
+  source="program Big;\r\n{ $line }\r\nend.\r\n"
+  put big.dpr "$source"
+  status=0
+  (cd "$folder" && ulimit -f 1 && exec "${program[@]}") \
+    </dev/null >"$work/output" 2>"$work/errors" || status=$?
+  expect_report EInOutError 'I/O error 223.'
+  expect_file big.dpr "$source"
+  [ "$(stat -c %s "$folder/out.txt")" = 1024 ] || fail "out.txt is not 1024 bytes"
+
+  # The out.txt left behind stops the next run; 20 bytes of its report fit.
+  head -c 1004 /dev/zero >"$work/errors"
+  status=0
+  (cd "$folder" && ulimit -f 1 && exec "${program[@]}") \
+    </dev/null >"$work/output" 2>>"$work/errors" || status=$?
+  expect_exit 1
+  printf 'Application Error\r\nE' >"$work/expected"
+  cmp -s <(tail -c +1005 "$work/errors") "$work/expected" ||
+    fail "the cut report: $(tail -c +1005 "$work/errors" | cat -A)"
+}
+
 "case_$case_name"
 exit $failed

@@ -217,7 +217,7 @@ TEST_F(SrcpatchTest, LinesOfEveryLengthKeepTheirMarks) {
 
 // What the folder holds after the failure of each step.
 enum class Project { kept, deleted, converted };
-enum class Scratch { absent, first_blocks, complete };
+enum class Scratch { absent, empty, first_blocks, complete };
 
 struct FailureRow {
   const char* step;
@@ -237,6 +237,8 @@ const FailureRow failure_rows[] = {
      "I/O error 32.", Project::kept, Scratch::absent},
     {"2, create out.txt", PlatformCall::create_for_writing, 1, "out.txt", 5,
      "File access denied.", Project::kept, Scratch::absent},
+    {"2, out.txt given the source's access", PlatformCall::copy_access, 1,
+     "out.txt", 5, "File access denied.", Project::kept, Scratch::empty},
     {"3, end test", PlatformCall::read, 1, "a.dpr", 30, "I/O error 30.",
      Project::kept, Scratch::first_blocks},
     {"3, read", PlatformCall::read, 3, "a.dpr", 30, "I/O error 30.",
@@ -278,6 +280,7 @@ TEST_F(SrcpatchTest, FailureTable) {
     const auto scratch = file_bytes("out.txt");
     switch (row.scratch) {
       case Scratch::absent: EXPECT_FALSE(scratch); break;
+      case Scratch::empty: EXPECT_EQ(scratch, ""); break;
       case Scratch::complete: EXPECT_EQ(scratch, complete); break;
       case Scratch::first_blocks:
         ASSERT_TRUE(scratch);
@@ -286,6 +289,53 @@ TEST_F(SrcpatchTest, FailureTable) {
         EXPECT_EQ(complete.substr(0, scratch->size()), *scratch);
         break;
     }
+  }
+}
+
+// Failures outside any conversion: the standard streams that cannot be
+// guarded, a folder that cannot be listed, a listing that fails part-way;
+// and the search's two answers that it found nothing, which end the run
+// normally.
+struct RunRow {
+  const char* what;
+  PlatformCall call;
+  std::uint32_t number;  // of the calls of that kind
+  std::int32_t code;
+  const char* message_line;  // none for a normal end
+  bool first_converted;
+};
+
+TEST_F(SrcpatchTest, ASearchThatFailsIsReportedOneThatFindsNothingIsNot) {
+  const RunRow rows[] = {
+      {"the streams cannot be guarded", PlatformCall::guard_standard_streams, 1,
+       4, "Too many open files.", false},
+      {"the folder cannot be listed", PlatformCall::find_first, 1, 5,
+       "File access denied.", false},
+      {"the listing fails at its first entry", PlatformCall::find_next, 1, 31,
+       "I/O error 31.", false},
+      // The first step of the search takes the first entry.
+      {"the listing fails part-way", PlatformCall::find_next, 2, 31,
+       "I/O error 31.", true},
+      {"nothing matches", PlatformCall::find_first, 1, 2, nullptr, false},
+      {"no further entry", PlatformCall::find_next, 2, 18, nullptr, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    reset_platform_double();
+    put_file("a.dpr", hello_source);
+    put_file("b.dpr", hello_source);
+    fail_call(row.call, row.code, row.number);
+    if (row.message_line != nullptr) {
+      EXPECT_EQ(srcpatch_exit_code(), 1);
+      expect_one_report("EInOutError", row.message_line);
+    } else {
+      EXPECT_EQ(srcpatch_exit_code(), 0);
+      EXPECT_TRUE(platform_double.boxes.empty());
+    }
+    EXPECT_EQ(file_bytes("a.dpr"),
+              row.first_converted ? hello_converted : hello_source);
+    EXPECT_EQ(file_bytes("b.dpr"), hello_source);
+    EXPECT_FALSE(file_bytes("out.txt"));
   }
 }
 

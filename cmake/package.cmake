@@ -44,6 +44,44 @@ endif()
 
 include(GNUInstallDirs)
 
+# The release, as the newest entry of CHANGELOG (Debian's format) names it:
+# its version, which must be the project's, its maintainer, and its day,
+# shown at the foot of every manual page.
+file(STRINGS ${PROJECT_SOURCE_DIR}/CHANGELOG changelog_lines)
+list(GET changelog_lines 0 changelog_heading)
+if(NOT changelog_heading MATCHES "^${package_name} \\(${PROJECT_VERSION}\\) ")
+  message(FATAL_ERROR "CHANGELOG's newest entry is not version "
+    "${PROJECT_VERSION}: ${changelog_heading}")
+endif()
+list(FILTER changelog_lines INCLUDE REGEX "^ -- ")
+list(GET changelog_lines 0 changelog_trailer)
+string(REGEX MATCH "^ -- (.+)  [A-Z][a-z][a-z], ([0-9]+) ([A-Z][a-z][a-z]) ([0-9]+) "
+  _ "${changelog_trailer}")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CMAKE_MATCH_1}")
+set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+set(day ${CMAKE_MATCH_2})
+set(year ${CMAKE_MATCH_4})
+list(FIND months "${CMAKE_MATCH_3}" month)
+math(EXPR month "${month} + 1")
+foreach(field month day)
+  if(${field} LESS 10)
+    set(${field} 0${${field}})
+  endif()
+endforeach()
+set(release_date ${year}-${month}-${day})
+
+# What Debian's tools look for in a package, and gzip -9n makes them the same
+# bytes on every build: the manual pages and the changelog compressed, the
+# licence as a machine-readable copyright file.
+find_program(GZIP gzip REQUIRED)
+set(package_folder ${CMAKE_BINARY_DIR}/package)
+function(add_compressed source compressed)
+  add_custom_command(OUTPUT ${compressed}
+    COMMAND ${GZIP} -9n -c ${source} > ${compressed}
+    DEPENDS ${source} VERBATIM)
+  set_property(GLOBAL APPEND PROPERTY compressed_files ${compressed})
+endfunction()
+
 # Each program's manual page source, PROGRAM.1.in, stands beside its code
 # (the folder of its library);
 # the console programs' pages take the sections they share in at
@@ -56,12 +94,56 @@ foreach(program ${programs})
   get_target_property(source_folder ${program}_core SOURCE_DIR)
   configure_file(${source_folder}/${program}.1.in
     ${manual_folder}/${program}.1 @ONLY)
-  install(FILES ${manual_folder}/${program}.1
+  add_compressed(${manual_folder}/${program}.1 ${manual_folder}/${program}.1.gz)
+  install(FILES ${manual_folder}/${program}.1.gz
     DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endforeach()
-install(FILES ${PROJECT_SOURCE_DIR}/README.md
-  ${PROJECT_SOURCE_DIR}/docs/run-time-errors.txt
+
+add_compressed(${PROJECT_SOURCE_DIR}/CHANGELOG ${package_folder}/changelog.gz)
+# LICENSE: its title, the copyright line, and the terms, in paragraphs; in
+# Debian's format a paragraph break is a line " .".
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE licence)
+string(REGEX MATCH "Copyright \\(c\\) ([^\n]*)" _ "${licence}")
+set(copyright_holders "${CMAKE_MATCH_1}")
+string(REGEX REPLACE "^.*Copyright[^\n]*\n\n" "" licence_terms "${licence}")
+string(STRIP "${licence_terms}" licence_terms)
+string(REPLACE "\n\n" "\n.\n" licence_terms "${licence_terms}")
+string(REPLACE "\n" "\n " licence_terms "${licence_terms}")
+file(WRITE ${package_folder}/copyright "\
+Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
+Upstream-Name: ${package_name}
+
+Files: *
+Copyright: ${copyright_holders}
+License: Expat
+ ${licence_terms}
+")
+get_property(compressed_files GLOBAL PROPERTY compressed_files)
+add_custom_target(compressed_documents ALL DEPENDS ${compressed_files})
+
+# The README for a user of the programs; the build guide stays in the tree.
+install(FILES ${PROJECT_SOURCE_DIR}/docs/linux-package.md
+  DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME README.md)
+install(FILES ${PROJECT_SOURCE_DIR}/docs/run-time-errors.txt
+  ${package_folder}/changelog.gz ${package_folder}/copyright
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# What only one package carries: the archive its README at the top, where an
+# unpacked folder shows it first; the Debian package the note to lintian
+# that the programs are static on purpose.
+configure_file(${PROJECT_SOURCE_DIR}/docs/linux-package.md
+  ${package_folder}/archive/README.md COPYONLY)
+configure_file(${PROJECT_SOURCE_DIR}/cmake/lintian-overrides
+  ${package_folder}/deb/usr/share/lintian/overrides/${package_name} COPYONLY)
+set(package_only_files ${package_folder}/package_only_files.cmake)
+file(WRITE ${package_only_files} "\
+if(CPACK_GENERATOR STREQUAL TGZ)
+  set(CPACK_INSTALLED_DIRECTORIES ${package_folder}/archive .)
+elseif(CPACK_GENERATOR STREQUAL DEB)
+  set(CPACK_INSTALLED_DIRECTORIES ${package_folder}/deb .)
+endif()
+")
+set(CPACK_PROJECT_CONFIG_FILE ${package_only_files})
 
 set(CPACK_PACKAGE_FILE_NAME
   ${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-linux-${CMAKE_SYSTEM_PROCESSOR})
@@ -82,8 +164,6 @@ if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64)$")
 elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64)$")
   set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)
 endif()
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER
-  "console-programs developers <developers@console-programs.invalid>")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 include(CPack)

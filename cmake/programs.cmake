@@ -64,6 +64,13 @@ function(add_runtime_program name)
   if(STATIC_PROGRAMS)
     target_link_options(${name} PRIVATE -static)
   endif()
+  # The names and versions of the compilers that made each object, which no
+  # one running the program needs.
+  if(NOT WIN32)
+    add_custom_command(TARGET ${name} POST_BUILD
+      COMMAND ${CMAKE_OBJCOPY} --remove-section=.comment $<TARGET_FILE:${name}>
+      VERBATIM)
+  endif()
 endfunction()
 
 # Adds every folder below the current one that holds a CMakeLists.txt: one

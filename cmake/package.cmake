@@ -3,9 +3,10 @@
 # programs are delivered together.
 #
 # The Windows build gives a ZIP of the programs, stripped, with the text that
-# tells a Windows user what each of them does. A Linux build installs into
-# the GNU folders: the programs in bin/, a manual page for each in
-# share/man/man1/, README.md and the list of run-time errors in
+# tells a Windows user what each of them does, the list of run-time errors
+# and the licence. A Linux build installs into the GNU folders: the programs in bin/,
+# a manual page for each in share/man/man1/, the user's README.md, the list
+# of run-time errors, the changelog and the copyright in
 # share/doc/console-programs/; `cpack` packs that as a .tar.gz and, for
 # stand-alone programs, a Debian package.
 set(CPACK_PACKAGE_NAME ${package_name})
@@ -28,11 +29,18 @@ if(WIN32)
     endif()
   endforeach()
 
-  # Written with CR LF, so that every Windows editor shows its lines.
-  file(READ ${PROJECT_SOURCE_DIR}/docs/windows-package.txt package_text)
-  string(REPLACE "\n" "\r\n" package_text "${package_text}")
-  file(WRITE ${CMAKE_BINARY_DIR}/package/README.txt "${package_text}")
-  install(FILES ${CMAKE_BINARY_DIR}/package/README.txt DESTINATION .)
+  # Written with CR LF, so that every Windows editor shows their lines.
+  function(install_windows_text source name)
+    file(READ ${source} text)
+    string(REPLACE "\n" "\r\n" text "${text}")
+    file(WRITE ${CMAKE_BINARY_DIR}/package/${name} "${text}")
+    install(FILES ${CMAKE_BINARY_DIR}/package/${name} DESTINATION .)
+  endfunction()
+  install_windows_text(${PROJECT_SOURCE_DIR}/docs/windows-package.txt
+    README.txt)
+  install_windows_text(${PROJECT_SOURCE_DIR}/docs/run-time-errors.txt
+    run-time-errors.txt)
+  install_windows_text(${PROJECT_SOURCE_DIR}/LICENSE LICENSE.txt)
 
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME

@@ -47,8 +47,8 @@ std::string version_text(const ProgramCard& card) {
 
 void answer_command_line(const ProgramCard& card,
                          std::span<const char* const> arguments) {
-  if (arguments.empty()) return;
-  const std::string_view first = arguments.front();
+  if (arguments.size() < 2) return;
+  const std::string_view first = arguments[1];
   if (first == "--help") answer(stdout, help_text(card), 0);
   if (first == "--version") answer(stdout, version_text(card), 0);
   if (card.other_arguments == OtherArguments::refused) {

@@ -21,7 +21,8 @@ struct ProgramCard {
   OtherArguments other_arguments;
 };
 
-// Looks at the first argument, before anything is read, written or touched.
+// Given the program's command line, its own name first, looks at the first
+// argument after the name, before anything is read, written or touched.
 // --help writes a short usage text naming the manual page, --version the
 // name and the version, both on standard output, and the program ends with
 // exit code 0 (1 when the answer cannot be written). Any other argument

@@ -1,4 +1,5 @@
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "characters.h"
@@ -9,7 +10,7 @@ namespace {
 
 // The well-formed UTF-8 sequences, by their first byte: the length, and the
 // range of the second byte, which rules out overlong forms, surrogates and
-// numbers beyond U+10FFFF. Every later byte is 0x80 to 0xBF.
+// numbers beyond U+10FFFF. Every later byte is a continuation byte.
 struct SequenceForm {
   std::uint8_t first_low;
   std::uint8_t first_high;
@@ -29,6 +30,9 @@ constexpr std::array<SequenceForm, 8> sequence_forms = {{
     {0xF4, 0xF4, 4, 0x80, 0x8F},
 }};
 
+constexpr std::uint8_t continuation_low = 0x80;
+constexpr std::uint8_t continuation_high = 0xBF;
+
 bool in_range(char byte, std::uint8_t low, std::uint8_t high) {
   const auto value = static_cast<std::uint8_t>(byte);
   return value >= low && value <= high;
@@ -38,7 +42,7 @@ bool begins_with(std::string_view text, const SequenceForm& form) {
   if (text.size() < form.length) return false;
   if (!in_range(text[1], form.second_low, form.second_high)) return false;
   for (std::size_t i = 2; i < form.length; ++i) {
-    if (!in_range(text[i], 0x80, 0xBF)) return false;
+    if (!in_range(text[i], continuation_low, continuation_high)) return false;
   }
   return true;
 }

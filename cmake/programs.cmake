@@ -10,11 +10,23 @@ if(NOT WIN32)
   add_compile_options(-fdata-sections)
 endif()
 
+# The line that the NAME section of a program's manual page gives after the
+# name: what its --help says it does.
+function(program_summary name result)
+  get_target_property(source_folder ${name}_core SOURCE_DIR)
+  set(prefix "^${name} \\\\- ")
+  file(STRINGS ${source_folder}/${name}.1.in line REGEX "${prefix}"
+    LIMIT_COUNT 1)
+  string(REGEX REPLACE "${prefix}" "" line "${line}")
+  set(${result} "${line}" PARENT_SCOPE)
+endfunction()
+
 # A console program (or, with WINDOWLESS, a program with no console and no
 # window) built on the runtime (or the variant RUNTIME names) and its
 # platform, as one stand-alone file. Without SOURCES it is one of the
 # system's programs: the library NAME_core holds all that it does, run_NAME
-# is its main flow, and its main, made here, only calls that.
+# is its main flow, and its main, made here, only calls that (on Linux after
+# the answer to a command line that asks).
 function(add_runtime_program name)
   cmake_parse_arguments(PARSE_ARGV 1 program "WINDOWLESS" "RUNTIME" "SOURCES")
   if(NOT program_RUNTIME)
@@ -24,8 +36,21 @@ function(add_runtime_program name)
     add_executable(${name} ${program_SOURCES})
   else()
     set(main ${CMAKE_CURRENT_BINARY_DIR}/${name}_main.cpp)
-    configure_file(${PROJECT_SOURCE_DIR}/cmake/program_main.cpp.in ${main}
-      @ONLY)
+    if(WIN32)
+      configure_file(${PROJECT_SOURCE_DIR}/cmake/program_main.cpp.in ${main}
+        @ONLY)
+    else()
+      program_summary(${name} summary)
+      # A windowless program does its work unasked (srcpatch converts the
+      # whole folder): an argument, such as a file name, stops it instead.
+      if(program_WINDOWLESS)
+        set(other_arguments refused)
+      else()
+        set(other_arguments ignored)
+      endif()
+      configure_file(${PROJECT_SOURCE_DIR}/cmake/program_main_linux.cpp.in
+        ${main} @ONLY)
+    endif()
     add_executable(${name} ${main})
     target_link_libraries(${name} PRIVATE ${name}_core)
   endif()
@@ -38,6 +63,13 @@ function(add_runtime_program name)
   target_link_options(${name} PRIVATE -Wl,--gc-sections)
   if(STATIC_PROGRAMS)
     target_link_options(${name} PRIVATE -static)
+  endif()
+  # The names and versions of the compilers that made each object, which no
+  # one running the program needs.
+  if(NOT WIN32)
+    add_custom_command(TARGET ${name} POST_BUILD
+      COMMAND ${CMAKE_OBJCOPY} --remove-section=.comment $<TARGET_FILE:${name}>
+      VERBATIM)
   endif()
 endfunction()
 

@@ -1,7 +1,9 @@
 // nameinit: writes a typed name with its first two parts cut to initials.
 //
 // A part that is empty (no blank to end it, or two blanks in a row) has no
-// initial, so it is left out together with its ". ".
+// initial, so it is left out together with its ". ". An initial is the
+// part's first character, which on the Linux build may take several bytes.
+#include "characters.h"
 #include "exercises.h"
 #include "long_string.h"
 #include "program_frame.h"
@@ -24,7 +26,7 @@ std::string take_part(std::string& line) {
 
 std::string initial_of(const std::string& part) {
   if (part.empty()) return {};
-  return part.front() + std::string(after_initial);
+  return std::string(first_character(part)) + std::string(after_initial);
 }
 
 }  // namespace

@@ -11,6 +11,11 @@
 #   > text         a line of expected output: the text, then CR LF
 #   << file        the bytes of a file (beside the case file) as input
 #   >> file        the bytes of a file as expected output
+#   >| text        a line of expected output that ends in LF alone, as the
+#                  Linux build's answers to --help and --version do
+#   arguments A B  the program's command-line arguments, split at blanks
+#   build NAME     the case runs on that build alone: linux or windows
+#                  (tests/CMakeLists.txt reads it)
 # Texts take the escapes of printf's %b: \r, \xHH, \\, and \c at the end of a
 # text to leave out the line end. In expected output, ???????? stands for the
 # eight hexadecimal digits of a run-time error location, which differ from
@@ -25,6 +30,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 expected_exit=0
+arguments=()
 : >"$work/input"
 : >"$work/expected"
 while IFS= read -r line || [ -n "$line" ]; do
@@ -32,6 +38,9 @@ while IFS= read -r line || [ -n "$line" ]; do
     "exit "*) expected_exit=${line#exit } ;;
     "<< "*) cat "$case_folder/${line#<< }" >>"$work/input" ;;
     ">> "*) cat "$case_folder/${line#>> }" >>"$work/expected" ;;
+    ">| "*) printf "%b" "${line:3}\n" >>"$work/expected" ;;
+    "arguments "*) read -ra arguments <<<"${line#arguments }" ;;
+    "build "*) ;;
     "<"*) printf "%b" "${line:2}\n" >>"$work/input" ;;
     ">"*) printf "%b" "${line:2}\r\n" >>"$work/expected" ;;
     "#"* | "") ;;
@@ -40,7 +49,7 @@ while IFS= read -r line || [ -n "$line" ]; do
 done <"$case_file"
 
 status=0
-WINEDEBUG=-all timeout 120 "$@" <"$work/input" >"$work/output" 2>"$work/errors" \
+WINEDEBUG=-all timeout 120 "$@" "${arguments[@]}" <"$work/input" >"$work/output" 2>"$work/errors" \
   || status=$?
 sed -E 's/(Runtime error [ 0-9]{3} at )[0-9A-F]{8}/\1????????/g' \
   "$work/output" >"$work/actual"

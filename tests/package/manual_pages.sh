@@ -26,7 +26,7 @@ fail() {
   failed=1
 }
 
-for name in $(sed -n 's|^share/man/man1/\(.*\)\.1$|\1|p' "$installed_files"); do
+for name in $(sed -n 's|^share/man/man1/\(.*\)\.1\.gz$|\1|p' "$installed_files"); do
   page=$pages/$name.1
   if [ ! -s "$page" ]; then
     fail "missing"

@@ -2,9 +2,11 @@
 # Makes the packages with cpack, as `cpack` in the build folder does, into a
 # folder of its own, and checks what they hold: the .tar.gz and the Debian
 # package each carry the version in their names and exactly the delivered
-# files; the Debian package installs them under /usr, owned by root, with
-# the right modes, declares no dependency, and its programs are indeed
-# stand-alone (no shared library needed) and stripped.
+# files, and each one file of its own (the archive its README at the top,
+# the Debian package lintian's overrides); the Debian package installs them
+# under /usr, owned by root, with the right modes, declares no dependency,
+# and its programs are indeed stand-alone (no shared library needed),
+# stripped, and without the compilers' notes (.comment).
 #
 #   packages.sh BUILD_FOLDER VERSION INSTALLED_FILES
 set -euo pipefail
@@ -16,7 +18,7 @@ installed_files=$3
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-expected=$(sort "$installed_files")
+delivered=$(sort "$installed_files")
 
 cpack --config "$build/CPackConfig.cmake" -B "$work/packages" >"$work/log" || {
   cat "$work/log"
@@ -28,9 +30,11 @@ fail() {
   echo "$*"
   failed=1
 }
+# The delivered files and one more, as a package lists them.
+expected_with() { (echo "$delivered" && echo "$1") | sort; }
 # Lists compared line by line, expected first.
 compare() {
-  local what=$1 actual=$2
+  local what=$1 expected=$2 actual=$3
   if [ "$actual" != "$expected" ]; then
     fail "$what differs (expected, then actual):"
     diff <(echo "$expected") <(echo "$actual") || true
@@ -54,6 +58,7 @@ top=$(basename "$archive" .tar.gz)
 # The Debian package: dpkg-deb -c gives mode, owner, size, date, time, path.
 dpkg-deb -c "$deb" >"$work/contents"
 compare "Debian package" \
+  "$(expected_with share/lintian/overrides/console-programs)" \
   "$(awk '$1 !~ /^d/ { print $6 }' "$work/contents" | sed 's|^\./usr/||' | sort)"
 while read -r mode owner _ _ _ path; do
   case $mode:$path in
@@ -84,7 +89,11 @@ for program in "$work"/unpacked/usr/bin/*; do
   if readelf -S "$program" | grep '\.symtab' >/dev/null; then
     fail "$name is not stripped"
   fi
+  if readelf -S "$program" | grep '\.comment' >/dev/null; then
+    fail "$name keeps the section .comment"
+  fi
 done
 
-compare "archive" "$(tar -tzf "$archive" | grep -v '/$' | sed "s|^$top/||" | sort)"
+compare "archive" "$(expected_with README.md)" \
+  "$(tar -tzf "$archive" | grep -v '/$' | sed "s|^$top/||" | sort)"
 exit $failed

@@ -33,10 +33,10 @@ put() { printf '%b' "$2" >"$folder/$1"; }
 put_fixture() { cp "$fixtures/$1" "$folder/${2:-$1}"; }
 
 # Wine gives a Windows name its Linux form in the locale's character set:
-# in UTF-8 every name has one.
+# in UTF-8 every name has one. Arguments, if any, are given to srcpatch.
 run_srcpatch() {
   status=0
-  (cd "$folder" && LC_ALL=C.UTF-8 WINEDEBUG=-all timeout 120 "${program[@]}") \
+  (cd "$folder" && LC_ALL=C.UTF-8 WINEDEBUG=-all timeout 120 "${program[@]}" "$@") \
     </dev/null >"$work/output" 2>"$work/errors" || status=$?
 }
 
@@ -307,6 +307,47 @@ case_byte_26_kept() {
   expect_file first.dpr '\x1aprogram Z;\r\nend.\r\n'
   expect_file after_cr.dpr '\r\nbegin\x1a\x1a\x00end.\r\n'
   expect_absent out.txt
+}
+
+# The Linux build's answers to --help and --version, and its refusal of any
+# other argument: on the stream named, nothing else, and no file touched.
+expect_answer() {
+  local stream=$1 text=$2 exit_code=$3 silent=output
+  [ "$stream" = output ] && silent=errors
+  printf '%b' "$text" >"$work/expected"
+  if ! cmp -s "$work/expected" "$work/$stream"; then
+    fail "standard $stream differs (expected, then actual):"
+    diff <(cat -A "$work/expected") <(cat -A "$work/$stream") || true
+  fi
+  [ ! -s "$work/$silent" ] || fail "unexpected: $(cat -A "$work/$silent")"
+  expect_exit "$exit_code"
+  expect_fixture hello.dpr hello.dpr
+  expect_absent out.txt
+}
+
+usage='Usage: srcpatch [--help | --version]\n'
+
+case_help_changes_nothing() {
+  put_fixture hello.dpr
+  run_srcpatch --help
+  expect_answer output "$usage"'Make the Pascal programs of the current '\
+'folder console programs.\nIt takes no other argument; run without one, '\
+'it does its work.\nThe manual page tells the rest: man srcpatch\n' 0
+}
+
+case_version_changes_nothing() {
+  put_fixture hello.dpr
+  run_srcpatch --version
+  expect_answer output 'srcpatch (console-programs) 1.0.0\n' 0
+}
+
+# A user who typed a file name did not mean the whole folder.
+case_argument_refused() {
+  put_fixture hello.dpr
+  run_srcpatch hello.dpr
+  expect_answer errors "$usage" 2
+  run_srcpatch -h --help
+  expect_answer errors "$usage" 2
 }
 
 # A symbolic link and a named pipe are no regular files: skipped, and the

@@ -9,6 +9,11 @@ add_compile_options(-ffunction-sections)
 if(NOT WIN32)
   add_compile_options(-fdata-sections)
 endif()
+# No time of the link in a Windows program's header: one commit links to the
+# same bytes.
+if(WIN32)
+  add_link_options(-Wl,--no-insert-timestamp)
+endif()
 
 # A console program (or, with WINDOWLESS, a program with no console and no
 # window) built on the runtime (or the variant RUNTIME names) and its

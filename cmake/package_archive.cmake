@@ -1,11 +1,11 @@
 # Run by cpack after it has made a package, to give it the bytes the same
 # commit always gives. CPack's own .tar.gz and ZIP take their entries in the
-# order the folders list them, with the owner who built them and, in the
-# ZIP, the times of the last change of each file and the local time zone;
-# they are made again here from the staged files (package_stage.cmake), in
-# name order under the one top folder, the .tar.gz's entries owned by root
-# and the ZIP's without owners. The Debian package's members take their
-# modes from the umask; they get the ones dpkg-deb gives.
+# order the folders list them, with the owner who built them, the times of
+# the install and, in the ZIP, the local time zone; they are made again here
+# from the staged files (package_stage.cmake), in name order under the one
+# top folder, the .tar.gz's entries owned by root and the ZIP's without
+# owners. The Debian package's members take their modes from the
+# umask; they get the ones dpkg-deb gives.
 list(GET CPACK_PACKAGE_FILES 0 package)
 
 if(CPACK_GENERATOR STREQUAL DEB)

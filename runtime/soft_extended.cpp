@@ -118,7 +118,7 @@ Rounding rounded(Wide significand, std::int32_t unit, int precision,
 
 // significand * 2^unit, non-zero, as the nearest extended value.
 SoftResult packed(bool negative, Wide significand, std::int32_t unit) {
-  // Where the analyzer and the sanitizer see it, and at no cost.
+  // The precondition, where the analyzer and the sanitizer see it; free.
   if (significand == 0) __builtin_unreachable();
   const int shift = leading_zeros(significand);
   const Rounding r =

@@ -22,3 +22,8 @@ function(add_message_box_test name)
       ${PROJECT_SOURCE_DIR}/cmake/wine-run ${CMAKE_CURRENT_BINARY_DIR}/${leaf}-wine
       $<TARGET_FILE:${box_PROGRAM}>)
 endfunction()
+
+# Wine maps a Windows name onto a Linux one in the character set of the
+# locale: tests that make names outside ASCII run it in a UTF-8 locale, where
+# every name a Windows folder can hold has a Linux form.
+set(wine_names_locale LC_ALL=C.UTF-8)

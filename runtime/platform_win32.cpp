@@ -1,12 +1,17 @@
 // The platform layer on 32-bit Windows.
 //
 // Error numbers are GetLastError's as they are; a broken pipe on reading is
-// the end of input. Faults arrive at the unhandled-exception filter, control-C
-// and control-Break at the console control handler.
+// the end of input. Names cross to the system in its wide calls: UTF-8 inside
+// the runtime, UTF-16 beyond this file. Faults arrive at the
+// unhandled-exception filter, control-C and control-Break at the console
+// control handler.
+#include "platform_win32.h"
+
 #include <windows.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdlib>
 
 #include "platform.h"
@@ -44,6 +49,41 @@ std::int32_t result_of(BOOL succeeded) {
   return succeeded ? 0 : last_error();
 }
 
+// The UTF-16 form of UTF-8 bytes; without MB_ERR_INVALID_CHARS a sequence
+// that is no UTF-8 becomes the replacement character.
+std::int32_t wide_form(const std::string& text, DWORD flags,
+                       std::wstring& wide) {
+  wide.clear();
+  if (text.empty()) return 0;
+  const auto size = static_cast<int>(text.size());
+  const int length =
+      MultiByteToWideChar(CP_UTF8, flags, text.data(), size, nullptr, 0);
+  if (length == 0) return last_error();
+  wide.resize(static_cast<std::size_t>(length));
+  MultiByteToWideChar(CP_UTF8, flags, text.data(), size, wide.data(), length);
+  return 0;
+}
+
+// A name converts exactly or not at all: one that is no UTF-8 gets the
+// system's error for it (1113, no mapping), never the file of another name.
+std::int32_t wide_name(const std::string& name, std::wstring& wide) {
+  return wide_form(name, MB_ERR_INVALID_CHARS, wide);
+}
+
+// The UTF-8 form of UTF-16 text; with WC_ERR_INVALID_CHARS a name that holds
+// a lone surrogate is refused rather than handed on changed.
+std::int32_t utf8_form(const wchar_t* wide, DWORD flags, std::string& text) {
+  text.clear();
+  const int length = WideCharToMultiByte(CP_UTF8, flags, wide, -1, nullptr, 0,
+                                         nullptr, nullptr);
+  if (length == 0) return last_error();
+  text.resize(static_cast<std::size_t>(length));
+  WideCharToMultiByte(CP_UTF8, flags, wide, -1, text.data(), length, nullptr,
+                      nullptr);
+  text.pop_back();  // the terminating NUL
+  return 0;
+}
+
 HandleResult handle_or_error(HANDLE handle) {
   if (handle == INVALID_HANDLE_VALUE) return {0, last_error()};
   return {portable(handle), 0};
@@ -60,6 +100,17 @@ HandleResult standard_stream(DWORD which) {
 
 FaultHandler installed_handler = nullptr;
 HANDLE main_thread = nullptr;
+std::atomic<bool> console_break_started = false;
+
+// How long a read that control-C interrupted waits for the control handler,
+// whose thread the system may start only after the read has returned.
+constexpr DWORD console_break_wait_ms = 2000;
+
+// The class of SetFileInformationByHandle that frees a name at once; the
+// headers name it only for programs that need Windows 10, older systems
+// refuse it.
+constexpr auto file_disposition_info_ex =
+    static_cast<FILE_INFO_BY_HANDLE_CLASS>(21);
 
 // Room for the fault handler to run after the stack has overflowed.
 constexpr ULONG stack_overflow_reserve = 64 * 1024;
@@ -101,17 +152,59 @@ LONG WINAPI on_unhandled_exception(EXCEPTION_POINTERS* exception) {
   return EXCEPTION_EXECUTE_HANDLER;
 }
 
+// A console read that control-C interrupts returns no bytes, with error 995
+// or as if the input had ended, and may do so before the handler has held the
+// main thread: acted on, it would end the run with 227 or as a normal end.
+bool interrupted_by_console_break(DWORD count, std::int32_t error) {
+  return count == 0 &&
+         (error == ERROR_OPERATION_ABORTED || console_break_started);
+}
+
+// The control handler ends the program while this thread sleeps; a read
+// that no control event follows goes on after the wait as it returned.
+void await_console_break() {
+  Sleep(console_break_wait_ms);
+}
+
+std::int32_t ended_search(FolderSearch& search, std::int32_t status) {
+  if (status != 0) platform_find_close(search);
+  return status;
+}
+
+// The entry of found data the filter admits, its name in UTF-8; a name with
+// no UTF-8 form is the system's error for it.
+std::int32_t entry_of(const WIN32_FIND_DATAW& found, FolderEntry& entry) {
+  entry.attributes = found.dwFileAttributes;
+  return utf8_form(found.cFileName, WC_ERR_INVALID_CHARS, entry.name);
+}
+
+// Sets the file's disposition the way that frees its name at once where the
+// system offers it (Windows 10 on NTFS); elsewhere the name stays until the
+// last handle to the file is closed, as DeleteFile leaves it.
+BOOL mark_for_deletion(HANDLE file) {
+  FILE_DISPOSITION_INFO_EX posix = {FILE_DISPOSITION_FLAG_DELETE |
+                                    FILE_DISPOSITION_FLAG_POSIX_SEMANTICS};
+  if (SetFileInformationByHandle(file, file_disposition_info_ex, &posix,
+                                 sizeof posix)) {
+    return TRUE;
+  }
+  FILE_DISPOSITION_INFO classic = {TRUE};
+  return SetFileInformationByHandle(file, FileDispositionInfo, &classic,
+                                    sizeof classic);
+}
+
+}  // namespace
+
 // Runs on a thread of its own: the main thread is held still while the
 // program ends, as it would be at a fault. There is no faulting instruction;
 // the report shows the load address.
 BOOL WINAPI on_console_break(DWORD event) {
   if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
+  console_break_started = true;
   SuspendThread(main_thread);
   installed_handler(Fault::control_c_exit, platform_load_address());
   return TRUE;
 }
-
-}  // namespace
 
 HandleResult platform_standard_input() {
   return standard_stream(STD_INPUT_HANDLE);
@@ -131,7 +224,9 @@ DeviceKind platform_device_kind(PlatformHandle handle) {
 }
 
 HandleResult platform_open_for_reading(const std::string& name) {
-  return handle_or_error(CreateFileA(name.c_str(), GENERIC_READ,
+  std::wstring wide;
+  if (const auto error = wide_name(name, wide)) return {0, error};
+  return handle_or_error(CreateFileW(wide.c_str(), GENERIC_READ,
                                      FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                      FILE_ATTRIBUTE_NORMAL, nullptr));
 }
@@ -139,7 +234,9 @@ HandleResult platform_open_for_reading(const std::string& name) {
 HandleResult platform_create_for_writing(const std::string& name,
                                          CreateMode mode) {
   const DWORD how = mode == CreateMode::create_new ? CREATE_NEW : CREATE_ALWAYS;
-  return handle_or_error(CreateFileA(name.c_str(), GENERIC_WRITE,
+  std::wstring wide;
+  if (const auto error = wide_name(name, wide)) return {0, error};
+  return handle_or_error(CreateFileW(wide.c_str(), GENERIC_WRITE,
                                      FILE_SHARE_READ, nullptr, how,
                                      FILE_ATTRIBUTE_NORMAL, nullptr));
 }
@@ -147,10 +244,13 @@ HandleResult platform_create_for_writing(const std::string& name,
 TransferResult platform_read(PlatformHandle handle, void* bytes,
                              std::uint32_t size) {
   DWORD count = 0;
-  if (ReadFile(native(handle), bytes, size, &count, nullptr)) {
-    return {count, 0};
-  }
+  // A read that succeeds with no bytes tells an interruption by its last
+  // error alone.
+  SetLastError(ERROR_SUCCESS);
+  const BOOL succeeded = system_read(native(handle), bytes, size, &count);
   const auto error = last_error();
+  if (interrupted_by_console_break(count, error)) await_console_break();
+  if (succeeded) return {count, 0};
   if (error == ERROR_BROKEN_PIPE) return {0, 0};
   return {0, error};
 }
@@ -180,13 +280,28 @@ std::int32_t platform_close(PlatformHandle handle) {
   return result_of(CloseHandle(native(handle)));
 }
 
+// Opened as DeleteFile opens it: a link itself, not what it points to, and
+// refused while another handle to the file does not share deleting.
 std::int32_t platform_delete(const std::string& name) {
-  return result_of(DeleteFileA(name.c_str()));
+  std::wstring wide;
+  if (const auto error = wide_name(name, wide)) return error;
+  const HANDLE file = CreateFileW(
+      wide.c_str(), DELETE,
+      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return last_error();
+  const auto status = result_of(mark_for_deletion(file));
+  CloseHandle(file);
+  return status;
 }
 
 std::int32_t platform_rename(const std::string& old_name,
                              const std::string& new_name) {
-  return result_of(MoveFileA(old_name.c_str(), new_name.c_str()));
+  std::wstring old_wide;
+  std::wstring new_wide;
+  if (const auto error = wide_name(old_name, old_wide)) return error;
+  if (const auto error = wide_name(new_name, new_wide)) return error;
+  return result_of(MoveFileW(old_wide.c_str(), new_wide.c_str()));
 }
 
 // The file system writes its folders through its own journal.
@@ -197,25 +312,23 @@ std::int32_t platform_flush_folder_of(const std::string&) {
 std::int32_t platform_find_first(const std::string& pattern,
                                  std::uint32_t filter, FolderSearch& search,
                                  FolderEntry& entry) {
-  WIN32_FIND_DATAA found;
-  const HANDLE handle = FindFirstFileA(pattern.c_str(), &found);
+  std::wstring wide;
+  if (const auto error = wide_name(pattern, wide)) return error;
+  WIN32_FIND_DATAW found;
+  const HANDLE handle = FindFirstFileW(wide.c_str(), &found);
   if (handle == INVALID_HANDLE_VALUE) return last_error();
   search = {portable(handle), pattern, filter};
   if (admitted_by_filter(found.dwFileAttributes, filter)) {
-    entry = {found.cFileName, found.dwFileAttributes};
-    return 0;
+    return ended_search(search, entry_of(found, entry));
   }
-  const auto status = platform_find_next(search, entry);
-  if (status != 0) platform_find_close(search);
-  return status;
+  return ended_search(search, platform_find_next(search, entry));
 }
 
 std::int32_t platform_find_next(FolderSearch& search, FolderEntry& entry) {
-  WIN32_FIND_DATAA found;
-  while (FindNextFileA(native(search.handle), &found)) {
+  WIN32_FIND_DATAW found;
+  while (FindNextFileW(native(search.handle), &found)) {
     if (!admitted_by_filter(found.dwFileAttributes, search.filter)) continue;
-    entry = {found.cFileName, found.dwFileAttributes};
-    return 0;
+    return entry_of(found, entry);
   }
   return last_error();
 }
@@ -226,36 +339,44 @@ void platform_find_close(FolderSearch& search) {
 }
 
 // The window library is loaded only when a box is shown: imported, it would
-// be loaded, and its window system set up, at the start of every run.
+// be loaded, and its window system set up, at the start of every run. The
+// text is shown whatever its bytes (a name may be cut at the text's limit).
 void platform_message_box(const std::string& text, const std::string& caption) {
-  using MessageBoxFunction = int(WINAPI*)(HWND, LPCSTR, LPCSTR, UINT);
-  const HMODULE windows = LoadLibraryA("user32.dll");
+  using MessageBoxFunction = int(WINAPI*)(HWND, LPCWSTR, LPCWSTR, UINT);
+  const HMODULE windows = LoadLibraryW(L"user32.dll");
   if (windows == nullptr) return;
-  const auto proc = GetProcAddress(windows, "MessageBoxA");
-  if (proc != nullptr) {
-    const auto message_box = reinterpret_cast<MessageBoxFunction>(
-        reinterpret_cast<void (*)()>(proc));
-    message_box(nullptr, text.c_str(), caption.c_str(),
-                MB_OK | MB_ICONSTOP | MB_TASKMODAL);
-  }
+  const auto proc = GetProcAddress(windows, "MessageBoxW");
+  if (proc == nullptr) return;
+  std::wstring wide_text;
+  std::wstring wide_caption;
+  wide_form(text, 0, wide_text);
+  wide_form(caption, 0, wide_caption);
+  const auto message_box =
+      reinterpret_cast<MessageBoxFunction>(reinterpret_cast<void (*)()>(proc));
+  message_box(nullptr, wide_text.c_str(), wide_caption.c_str(),
+              MB_OK | MB_ICONSTOP | MB_TASKMODAL);
 }
 
+// Only shown, never opened: a lone surrogate becomes the replacement
+// character.
 std::string platform_program_path() {
-  std::string path(MAX_PATH, '\0');
+  std::wstring path(MAX_PATH, L'\0');
   for (;;) {
-    const DWORD length = GetModuleFileNameA(nullptr, path.data(),
+    const DWORD length = GetModuleFileNameW(nullptr, path.data(),
                                             static_cast<DWORD>(path.size()));
     if (length == 0) return {};
     if (length < path.size()) {
       path.resize(length);
-      return path;
+      std::string text;
+      utf8_form(path.c_str(), 0, text);
+      return text;
     }
     path.resize(path.size() * 2);
   }
 }
 
 CodeAddress platform_load_address() {
-  return reinterpret_cast<CodeAddress>(GetModuleHandleA(nullptr));
+  return reinterpret_cast<CodeAddress>(GetModuleHandleW(nullptr));
 }
 
 void platform_exit(std::int32_t code) {

@@ -11,6 +11,10 @@ void enter_fresh_folder() {
 
 void leave_fresh_folder() {}
 
+void make_file_outside(const std::string& name, const std::string& bytes) {
+  put_file(name, bytes);
+}
+
 void make_read_only(const std::string& name) {
   put_file(name, find_file(name)->bytes, file_attribute::read_only);
 }

@@ -15,6 +15,9 @@ void enter_fresh_folder();
 // Goes back to the folder the test started in and removes the fresh one.
 void leave_fresh_folder();
 
+// A file made by the system's own means, beside the layer under test, as a
+// user's program makes it; the name is given in UTF-8.
+void make_file_outside(const std::string& name, const std::string& bytes);
 void make_read_only(const std::string& name);
 // A hidden file made from the name (on POSIX it begins with "."); gives the
 // name it has.

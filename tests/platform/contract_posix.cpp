@@ -25,6 +25,10 @@ void leave_fresh_folder() {
   std::filesystem::remove_all(fresh_folder);
 }
 
+void make_file_outside(const std::string& name, const std::string& bytes) {
+  write_file_bytes(std::u8string(name.begin(), name.end()), bytes);
+}
+
 void make_read_only(const std::string& name) {
   chmod(name.c_str(), 0444);
 }

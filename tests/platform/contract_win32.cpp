@@ -31,6 +31,10 @@ void leave_fresh_folder() {
   std::filesystem::remove_all(fresh_folder);
 }
 
+void make_file_outside(const std::string& name, const std::string& bytes) {
+  write_file_bytes(std::u8string(name.begin(), name.end()), bytes);
+}
+
 void make_read_only(const std::string& name) {
   SetFileAttributesA(name.c_str(), FILE_ATTRIBUTE_READONLY);
 }

@@ -197,7 +197,12 @@ TEST_F(PlatformContract, AFileOpenForReadingMayBeOpenedForReadingAgain) {
 }
 
 TEST_F(PlatformContract, TheFolderSearchYieldsOnlyWhatTheFilterAdmits) {
+  // Cyrillic and a character beyond the basic plane: outside every ANSI code
+  // page of Windows, found and opened by the name the search yields.
+  const std::string wide_name =
+      "\u041f\u0440\u0438\u0432\u0435\u0442\U0001F600.dpr";
   make_file("plain.dpr", "");
+  make_file_outside(wide_name, "w");
   make_file("UPPER.DPR", "");
   make_file("notes.txt", "");
   make_file("secret.dpr", "");
@@ -218,8 +223,9 @@ TEST_F(PlatformContract, TheFolderSearchYieldsOnlyWhatTheFilterAdmits) {
   }
   platform_find_close(search);
   EXPECT_EQ(status, io_code::no_more_files);
-  EXPECT_EQ(found,
-            (std::set<std::string>{"UPPER.DPR", "locked.dpr", "plain.dpr"}));
+  EXPECT_EQ(found, (std::set<std::string>{"UPPER.DPR", "locked.dpr",
+                                          "plain.dpr", wide_name}));
+  EXPECT_EQ(read_whole(wide_name), "w");
   EXPECT_NE(platform_find_first(hidden, file_attribute::archive, search, entry),
             0);
 }

@@ -32,9 +32,11 @@ fail() {
 put() { printf '%b' "$2" >"$folder/$1"; }
 put_fixture() { cp "$fixtures/$1" "$folder/${2:-$1}"; }
 
+# Wine gives a Windows name its Linux form in the locale's character set:
+# in UTF-8 every name has one.
 run_srcpatch() {
   status=0
-  (cd "$folder" && WINEDEBUG=-all timeout 120 "${program[@]}") \
+  (cd "$folder" && LC_ALL=C.UTF-8 WINEDEBUG=-all timeout 120 "${program[@]}") \
     </dev/null >"$work/output" 2>"$work/errors" || status=$?
 }
 
@@ -161,6 +163,28 @@ case_long_line() {
   expect_file long.dpr "\r\nbegin\r\n  s := '$line';;\r\nreadln\r\nend."
 }
 
+# Lines far longer than a block, around the lengths that 16 bits can count,
+# each with an end mark, a heading mark or a program word as its last bytes.
+case_long_lines() {
+  local length line
+  for length in 65535 65536 65537 200000; do
+    line=$(head -c $((length - 8)) /dev/zero | tr '\0' w)
+    put "end_$length.dpr" "begin\r\n${line}wwwwend.\r\n"
+    put "heading_$length.dpr" "begin\r\n${line}program \r\n"
+    put "word_$length.dpr" "begin\r\n${line}wProgram\r\n"
+  done
+  run_srcpatch
+  expect_no_report
+  for length in 65535 65536 65537 200000; do
+    line=$(head -c $((length - 8)) /dev/zero | tr '\0' w)
+    expect_file "end_$length.dpr" "\r\nbegin;\r\nreadln\r\n${line}wwwwend."
+    expect_file "heading_$length.dpr" \
+      "\r\nbegin${line}program \r\n{\$Apptype console}"
+    expect_file "word_$length.dpr" "\r\nbegin${line}wProgram"
+  done
+  expect_absent out.txt
+}
+
 case_marks_inside_words() {
   put words.dpr 'x := 1\r\n{ see the legend. }\r\n  programs := 2;\r\n'
   run_srcpatch
@@ -251,6 +275,21 @@ case_only_dpr_extension() {
   expect_file B.DPR ';\r\nreadln\r\nend.'
   expect_file a.dpr ';\r\nreadln\r\nend.'
   expect_absent out.txt
+}
+
+# Names in any script, and with a character beyond the basic plane, are
+# converted as plain ones are: each exactly once, and nothing else touched.
+case_names_in_every_script() {
+  local names=(a.dpr Привет.dpr Καλημέρα.dpr 你好.dpr smile😀.dpr z.dpr)
+  local name
+  for name in "${names[@]}"; do put_fixture hello.dpr "$name"; done
+  put Привет.txt 'end.\r\n'
+  run_srcpatch
+  expect_no_report
+  for name in "${names[@]}"; do expect_fixture "$name" hello.expected; done
+  expect_file Привет.txt 'end.\r\n'
+  expect_absent out.txt
+  [ "$(ls -A "$folder" | wc -l)" = 7 ] || fail "files were added or lost"
 }
 
 # The text ends at a byte 26; that byte and everything after it follow the

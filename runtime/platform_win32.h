@@ -1,0 +1,16 @@
+// What the Windows platform layer keeps apart from platform.h for its own
+// tests: the system's block read, in a file of its own so that a test can
+// link a read of its own making in its place, and the console control
+// handler, which the system calls on a thread it starts.
+#pragma once
+
+#include <windows.h>
+
+namespace runtime {
+
+// ReadFile, synchronous.
+BOOL system_read(HANDLE handle, void* bytes, DWORD size, DWORD* count);
+
+BOOL WINAPI on_console_break(DWORD event);
+
+}  // namespace runtime

@@ -1,0 +1,54 @@
+// A console program that the tests of the Windows platform layer start, with
+// the system's read replaced by one that answers as a real console may when
+// control-C interrupts a line read: at once, with no bytes, while the control
+// handler's thread starts only a moment later.
+//
+//   platform_win32_child path     writes the program's path, as the runtime
+//                                 carries it, to standard output
+//   platform_win32_child failed   the read fails with error 995
+//   platform_win32_child empty    the read succeeds with no bytes and 995
+//   platform_win32_child end      the read succeeds with no bytes and no
+//                                 control event follows, as at Ctrl-Z
+#include <windows.h>
+
+#include <string_view>
+
+#include "platform_win32.h"
+#include "program_frame.h"
+#include "text_channel.h"
+
+namespace {
+
+std::string_view answer;
+
+// The system starts the handler on a thread of its own; here it comes after
+// the read has returned.
+DWORD WINAPI press_control_c(void*) {
+  Sleep(200);
+  runtime::on_console_break(CTRL_C_EVENT);
+  return 0;
+}
+
+}  // namespace
+
+BOOL runtime::system_read(HANDLE, void*, DWORD, DWORD* count) {
+  *count = 0;
+  if (answer == "end") return TRUE;
+  CloseHandle(CreateThread(nullptr, 0, press_control_c, nullptr, 0, nullptr));
+  SetLastError(ERROR_OPERATION_ABORTED);
+  return answer == "empty";
+}
+
+int main(int argc, char** argv) {
+  runtime::is_console = true;
+  runtime::program_start();
+  answer = argc > 1 ? argv[1] : "";
+  if (answer == "path") {
+    runtime::write_text(runtime::standard_output, runtime::program_path());
+    runtime::end_write_statement(runtime::standard_output);
+    runtime::check_io();
+    runtime::end_program(0);
+  }
+  runtime::closing_pause();
+  runtime::end_program(0);
+}

@@ -22,6 +22,13 @@ from them are console programs that wait for Enter before they end.
 Each program is one stand-alone file with a manual page of its own.")
 set(CPACK_STRIP_FILES ON)
 
+# The same commit gives the same packages wherever and whenever they are
+# made: times, modes, order and owners are fixed as cpack stages and packs.
+set(CPACK_COMMIT_SOURCE_DIR ${PROJECT_SOURCE_DIR})
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/package_time.cmake)
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/package_stage.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/package_archive.cmake)
+
 if(WIN32)
   foreach(program ${programs})
     if(TARGET ${program})

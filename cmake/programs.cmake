@@ -9,6 +9,11 @@ add_compile_options(-ffunction-sections)
 if(NOT WIN32)
   add_compile_options(-fdata-sections)
 endif()
+# No time of the link in a Windows program's header: one commit links to the
+# same bytes.
+if(WIN32)
+  add_link_options(-Wl,--no-insert-timestamp)
+endif()
 
 # The line that the NAME section of a program's manual page gives after the
 # name: what its --help says it does.

@@ -7,9 +7,10 @@
 // A build tool, never linked into a program.
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <fstream>
+#include <iomanip>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -72,16 +73,17 @@ Extended80 nearest_extended(const Natural& n) {
 }
 
 std::string literal(const Extended80& x) {
-  char text[40];
-  std::snprintf(text, sizeof text, "{0x%016llX, %d}",
-                static_cast<unsigned long long>(x.significand), x.exponent);
-  return text;
+  std::ostringstream text;
+  text << "{0x" << std::hex << std::uppercase << std::setfill('0')
+       << std::setw(16) << x.significand << ", " << std::dec << x.exponent
+       << "}";
+  return text.str();
 }
 
 struct Group {
   const char* name;
-  int count;
-  int step;  // the power of the i-th entry is i * step
+  std::size_t count;
+  std::size_t step;  // the power of the i-th entry is i * step
 };
 
 constexpr Group groups[] = {
@@ -113,10 +115,10 @@ std::string table_text() {
             std::to_string(group.count) + "> " + group.name + " = {{\n";
     // Trailing comments aligned as the formatter aligns them.
     std::size_t column = 0;
-    for (int i = 0; i < group.count; ++i) {
+    for (std::size_t i = 0; i < group.count; ++i) {
       column = std::max(column, literal(powers[i * group.step]).size());
     }
-    for (int i = 0; i < group.count; ++i) {
+    for (std::size_t i = 0; i < group.count; ++i) {
       std::string entry = literal(powers[i * group.step]) + ",";
       entry.resize(column + 3, ' ');
       text += "    " + entry + "// 10^" + std::to_string(i * group.step) + "\n";

@@ -99,11 +99,11 @@ std::int32_t integer_field(std::int32_t value, std::int32_t width,
     char* end = field + blanks + count;
     if (rest >= 100) {
       end -= 2;
-      std::copy_n(decimal_digit_pairs.data() + 2 * (rest % 100), 2, end);
+      std::copy_n(digit_pair(rest % 100), 2, end);
       rest /= 100;
     }
     if (rest >= 10) {
-      std::copy_n(decimal_digit_pairs.data() + 2 * rest, 2, end - 2);
+      std::copy_n(digit_pair(rest), 2, end - 2);
     } else {
       end[-1] = static_cast<char>('0' + rest);
     }
@@ -118,11 +118,11 @@ std::int32_t integer_field(std::int32_t value, std::int32_t width,
   char* digit = field + blanks + count;
   for (; magnitude >= 100; magnitude /= 100) {
     digit -= 2;
-    std::copy_n(decimal_digit_pairs.data() + 2 * (magnitude % 100), 2, digit);
+    std::copy_n(digit_pair(magnitude % 100), 2, digit);
   }
   if (magnitude >= 10) {
     digit -= 2;
-    std::copy_n(decimal_digit_pairs.data() + 2 * magnitude, 2, digit);
+    std::copy_n(digit_pair(magnitude), 2, digit);
   } else {
     *--digit = static_cast<char>('0' + magnitude);
   }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -19,12 +20,17 @@ std::optional<std::int32_t> parse_integer(std::string_view token);
 // "00" to "99": decimal digits written two at a time.
 inline constexpr std::array<char, 200> decimal_digit_pairs = [] {
   std::array<char, 200> pairs{};
-  for (int i = 0; i < 100; ++i) {
+  for (std::size_t i = 0; i < 100; ++i) {
     pairs[2 * i] = static_cast<char>('0' + i / 10);
     pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
   }
   return pairs;
 }();
+
+// The two digits of n, below 100.
+inline const char* digit_pair(std::uint32_t n) {
+  return decimal_digit_pairs.data() + std::size_t{2} * n;
+}
 
 // The most bytes the decimal text of a 32-bit value takes: "-2147483648".
 inline constexpr std::int32_t integer_digits_limit = 11;

@@ -23,7 +23,8 @@
 #include "x87_unit.h"
 #endif
 
-extern "C" const char __ehdr_start[];  // the start of the program's image
+// The start of the program's image, under the name the linker gives it.
+extern "C" const char __ehdr_start[];  // NOLINT(bugprone-reserved-identifier)
 
 namespace runtime {
 
@@ -125,10 +126,10 @@ int descriptor(PlatformHandle handle) {
 FaultHandler installed_handler = nullptr;
 
 // A fault address this close to the stack pointer is a stack overflow.
-constexpr std::uintptr_t stack_overflow_reach = 64 * 1024;
+constexpr std::uintptr_t stack_overflow_reach = std::uintptr_t{64} * 1024;
 
 // Room for the fault handler to run after the stack has overflowed.
-alignas(16) std::array<char, 64 * 1024> fault_stack;
+alignas(16) std::array<char, std::size_t{64} * 1024> fault_stack;
 
 Fault floating_point_fault(int code) {
   switch (code) {
@@ -197,6 +198,11 @@ void on_signal(int signal, siginfo_t* info, void* raw_context) {
 
 constexpr std::array<int, 8> fault_signals = {
     SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGINT, SIGABRT, SIGTRAP, SIGSYS};
+
+// Only a signal that cannot be caught is refused: a fault of this program.
+void ignore_signal(int signal_number) {
+  if (signal(signal_number, SIG_IGN) == SIG_ERR) std::abort();
+}
 
 bool matches(const std::string& pattern, const char* name) {
   return fnmatch(pattern.c_str(), name, FNM_CASEFOLD) == 0;
@@ -448,13 +454,13 @@ void platform_exit(std::int32_t code) {
 
 void platform_install_fault_handler(FaultHandler handler) {
   installed_handler = handler;
-  signal(SIGPIPE, SIG_IGN);
+  ignore_signal(SIGPIPE);
   // A write past the file-size limit then fails with EFBIG, as one past the
   // end of the disk fails with ENOSPC.
-  signal(SIGXFSZ, SIG_IGN);
+  ignore_signal(SIGXFSZ);
   // Tells of a writer that breaks a read lease; the leases are given back at
   // once and want no notice.
-  signal(SIGIO, SIG_IGN);
+  ignore_signal(SIGIO);
   stack_t alternate{};
   alternate.ss_sp = fault_stack.data();
   alternate.ss_size = fault_stack.size();

@@ -118,6 +118,8 @@ Rounding rounded(Wide significand, std::int32_t unit, int precision,
 
 // significand * 2^unit, non-zero, as the nearest extended value.
 SoftResult packed(bool negative, Wide significand, std::int32_t unit) {
+  // The precondition, where the analyzer and the sanitizer see it; free.
+  if (significand == 0) __builtin_unreachable();
   const int shift = leading_zeros(significand);
   const Rounding r =
       rounded(significand << shift, unit - shift, 64, lowest_unit);

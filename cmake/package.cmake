@@ -145,13 +145,15 @@ install(FILES ${PROJECT_SOURCE_DIR}/docs/run-time-errors.txt
 
 # What only one package carries: the archive its README at the top, where an
 # unpacked folder shows it first; the Debian package the note to lintian
-# that the programs are static on purpose.
+# that the programs are static on purpose. cpack reads one project file: this
+# one, which takes the packages' time first.
 configure_file(${PROJECT_SOURCE_DIR}/docs/linux-package.md
   ${package_folder}/archive/README.md COPYONLY)
 configure_file(${PROJECT_SOURCE_DIR}/cmake/lintian-overrides
   ${package_folder}/deb/usr/share/lintian/overrides/${package_name} COPYONLY)
 set(package_only_files ${package_folder}/package_only_files.cmake)
 file(WRITE ${package_only_files} "\
+include(${PROJECT_SOURCE_DIR}/cmake/package_time.cmake)
 if(CPACK_GENERATOR STREQUAL TGZ)
   set(CPACK_INSTALLED_DIRECTORIES ${package_folder}/archive .)
 elseif(CPACK_GENERATOR STREQUAL DEB)

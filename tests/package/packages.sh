@@ -16,20 +16,9 @@ build=$1
 version=$2
 installed_files=$3
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 delivered=$(sort "$installed_files")
+source "$(dirname "$0")/make_packages.sh"
 
-cpack --config "$build/CPackConfig.cmake" -B "$work/packages" >"$work/log" || {
-  cat "$work/log"
-  exit 1
-}
-
-failed=0
-fail() {
-  echo "$*"
-  failed=1
-}
 # The delivered files and one more, as a package lists them.
 expected_with() { (echo "$delivered" && echo "$1") | sort; }
 # Lists compared line by line, expected first.

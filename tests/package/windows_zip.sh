@@ -11,18 +11,8 @@ export LC_ALL=C
 build=$1
 version=$2
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cpack --config "$build/CPackConfig.cmake" -B "$work/packages" >"$work/log" || {
-  cat "$work/log"
-  exit 1
-}
+source "$(dirname "$0")/make_packages.sh"
 
-failed=0
-fail() {
-  echo "$*"
-  failed=1
-}
 
 top=console-programs-$version-win32
 zip=$work/packages/$top.zip

@@ -414,12 +414,19 @@ case_out_of_memory() {
   expect_file out.txt ''
 }
 
-# A fault while a file is being converted: one report, exit code 1.
-case_fault() {
-  local lines=$((2 * 1024 * 1024))
-  yes '  writeln(1);' | head -n $lines >"$folder/big.dpr" || true
-  (cd "$folder" && exec "${program[@]}") \
-    </dev/null >"$work/output" 2>"$work/errors" &
+# A project file long enough to be caught while it is being converted.
+big_lines=$((2 * 1024 * 1024))
+
+# Starts srcpatch on the big project file, with its standard streams closed
+# when asked to, and sends it an access violation once out.txt exists.
+fault_while_converting() {
+  yes '  writeln(1);' | head -n $big_lines >"$folder/big.dpr" || true
+  if [ "${1-}" = closed_streams ]; then
+    (cd "$folder" && exec "${program[@]}" <&- >&- 2>&-) &
+  else
+    (cd "$folder" && exec "${program[@]}") \
+      </dev/null >"$work/output" 2>"$work/errors" &
+  fi
   local pid=$!
   while [ ! -e "$folder/out.txt" ] && kill -0 $pid 2>/dev/null; do
     sleep 0.01
@@ -427,8 +434,13 @@ case_fault() {
   kill -SEGV $pid 2>/dev/null || true
   status=0
   wait $pid || status=$?
+  [ "$(wc -l <"$folder/big.dpr")" = $big_lines ] || fail "big.dpr changed"
+}
+
+# A fault while a file is being converted: one report, exit code 1.
+case_fault() {
+  fault_while_converting
   expect_report EProcessorFault 'Access violation.'
-  [ "$(wc -l <"$folder/big.dpr")" = $lines ] || fail "big.dpr changed"
 }
 
 # Each converted file keeps its source's permissions, whatever the umask,
@@ -499,20 +511,10 @@ case_unlisted_folder() {
 # Started with descriptors 0 to 2 closed, srcpatch writes its report into
 # none of the files it opens: here a fault while out.txt is open.
 case_standard_streams_closed() {
-  local lines=$((2 * 1024 * 1024))
-  yes '  writeln(1);' | head -n $lines >"$folder/big.dpr" || true
-  (cd "$folder" && exec "${program[@]}" <&- >&- 2>&-) &
-  local pid=$!
-  while [ ! -e "$folder/out.txt" ] && kill -0 $pid 2>/dev/null; do
-    sleep 0.01
-  done
-  kill -SEGV $pid 2>/dev/null || true
-  status=0
-  wait $pid || status=$?
+  fault_while_converting closed_streams
   expect_exit 1
   ! grep -q 'Application Error' "$folder/out.txt" ||
     fail "the report went into out.txt"
-  [ "$(wc -l <"$folder/big.dpr")" = $lines ] || fail "big.dpr changed"
 }
 
 # Under a file-size limit of one block of 1024 bytes, a conversion that

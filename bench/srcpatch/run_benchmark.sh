@@ -6,8 +6,9 @@
 # two run in pairs, in turns, each run on a fresh copy of the folder made
 # and put on the disk before it; the table gives the medians, the median of
 # the pair ratios with their min and max, and the instructions of one run of
-# each. First, srcpatch's output is checked against GNU sed doing the same
-# transformation (convert.sed).
+# each; then the peak memory of each in an empty folder. First, srcpatch's
+# output is checked against GNU sed doing the same transformation
+# (convert.sed).
 #
 #   run_benchmark.sh GENERATOR COPY_SOURCES SRCPATCH CONVERT_SED WORK
 #                    [PROJECT_ROUNDS [LARGE_ROUNDS]]
@@ -61,6 +62,13 @@ instructions_in_folder() {
   (cd "$folder" && instructions "" /dev/null /dev/null "$1")
 }
 
+# The peak resident memory of a run with nothing to convert.
+peak_in_empty_folder() {
+  rm -rf "$folder" && mkdir "$folder"
+  (cd "$folder" && /usr/bin/time -o "$work/peak" -f %M "$1")
+  cat "$work/peak"
+}
+
 echo
 printf '%-8s %6s %s %14s %12s %7s\n' folder rounds \
   "$(pair_timing_header srcpatch copy)" "srcpatch ins" "copy ins" ratio
@@ -72,7 +80,10 @@ for shape in "${shapes[@]}"; do
   printf '%-8s %6d %s %14d %12d %7s\n' "$shape" "${rounds[$shape]}" \
     "$timing" "$ours" "$copy" "$(ratio "$ours" "$copy")"
 done
-rm -rf "$folder"
 echo "ratio: srcpatch / copy, the median of the pair ratios (min, max);" \
   "instructions of one run, $instruction_counter"
 echo "goal: srcpatch within 1.10x of the copy on the project folder"
+echo "peak memory in an empty folder: srcpatch" \
+  "$(peak_in_empty_folder "$srcpatch") KiB, copy" \
+  "$(peak_in_empty_folder "$copy_sources") KiB"
+rm -rf "$folder" "$work/peak"

@@ -1,7 +1,6 @@
 #include "text_channel.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 
 #include "integer_text.h"
@@ -112,74 +111,28 @@ bool is_blank(std::uint8_t byte) {
   return byte <= ' ' && byte != end_of_input_byte;
 }
 
-// Not LF, CR or the byte 26, which all lie below 27.
-bool is_line_text(std::uint8_t byte) {
-  return byte > end_of_input_byte ||
-         (byte != '\n' && byte != '\r' && byte != end_of_input_byte);
-}
-
 bool is_before_line_feed(std::uint8_t byte) {
   return byte != '\n' && byte != end_of_input_byte;
 }
 
-constexpr std::size_t word_size = sizeof(std::uint64_t);
-
-// Eight bytes of the buffer as one word.
-std::uint64_t word_at(const std::uint8_t* bytes) {
-  std::uint64_t word;
-  std::memcpy(&word, bytes, sizeof word);
-  return word;
-}
-
-// The high bit of every byte of the word that lies below the limit (at most
-// 128), and perhaps of bytes above the first of them; the lowest bit set
-// marks that first one exactly (x86 words are little-endian).
-template <std::uint8_t limit>
-std::uint64_t bytes_below(std::uint64_t word) {
-  constexpr std::uint64_t ones = 0x0101010101010101;
-  return (word - ones * limit) & ~word & (ones * 0x80);
-}
-
-// The run of a number token from the position, at most max bytes: it ends at
-// the first byte of 32 or below, looked for eight bytes at a time.
-std::size_t token_run(const TextChannel& channel, std::size_t max) {
-  const auto* bytes = channel.buffer.data() + channel.position;
-  const auto available =
-      std::min<std::size_t>(channel.fill - channel.position, max);
-  std::size_t count = 0;
-  for (; count + word_size <= available; count += word_size) {
-    const auto below = bytes_below<' ' + 1>(word_at(bytes + count));
-    if (below != 0) {
-      return count + static_cast<std::size_t>(std::countr_zero(below)) / 8;
-    }
-  }
-  while (count < available && bytes[count] > ' ') ++count;
-  return count;
-}
-
-// The run of line text from the position, at most max bytes. Of the bytes
-// below 27, LF, CR and the byte 26 end it; a tab or another control byte is
-// text, and the scan goes on after it.
+// The run of line text from the position, at most max bytes: it ends at the
+// first LF, CR or byte 26, each looked for only before those already found.
 std::uint32_t line_text_run(const TextChannel& channel, std::size_t max) {
   const auto* bytes = channel.buffer.data() + channel.position;
-  const auto available =
-      std::min<std::size_t>(channel.fill - channel.position, max);
-  // Most runs after the first of a line are empty: the LF after a CR.
-  if (available == 0 || !is_line_text(bytes[0])) return 0;
-  std::size_t count = 0;
-  while (count + word_size <= available) {
-    const auto below =
-        bytes_below<end_of_input_byte + 1>(word_at(bytes + count));
-    if (below == 0) {
-      count += word_size;
-      continue;
+  auto length = std::min<std::size_t>(channel.fill - channel.position, max);
+  for (const std::uint8_t end :
+       {std::uint8_t{'\n'}, std::uint8_t{'\r'}, end_of_input_byte}) {
+    if (const void* found = std::memchr(bytes, end, length)) {
+      length = static_cast<std::size_t>(
+          static_cast<const std::uint8_t*>(found) - bytes);
     }
-    count += static_cast<std::size_t>(std::countr_zero(below)) / 8;
-    if (!is_line_text(bytes[count])) return static_cast<std::uint32_t>(count);
-    ++count;
   }
-  while (count < available && is_line_text(bytes[count])) ++count;
-  return static_cast<std::uint32_t>(count);
+  return static_cast<std::uint32_t>(length);
+}
+
+// A byte of a number token.
+bool is_token_byte(std::uint8_t byte) {
+  return byte > ' ';
 }
 
 // Takes at most max bytes of the current line, handing each run of them to
@@ -331,7 +284,7 @@ std::string_view read_number_token(TextChannel& channel, std::size_t limit,
     channel.position += buffered_run(channel, channel_buffer_size, is_blank);
   } while (channel.position == channel.fill);
   // A token that ends inside the buffer is taken where it stands.
-  const auto run = token_run(channel, limit);
+  const auto run = buffered_run(channel, limit, is_token_byte);
   if (run == limit || channel.position + run < channel.fill) {
     const auto* start = channel.buffer.data() + channel.position;
     channel.position += run;
@@ -339,7 +292,7 @@ std::string_view read_number_token(TextChannel& channel, std::size_t limit,
   }
   std::size_t length = 0;
   while (length < limit && has_unread_byte(channel)) {
-    const auto piece = token_run(channel, limit - length);
+    const auto piece = buffered_run(channel, limit - length, is_token_byte);
     std::memcpy(token + length, channel.buffer.data() + channel.position,
                 piece);
     channel.position += static_cast<std::uint32_t>(piece);

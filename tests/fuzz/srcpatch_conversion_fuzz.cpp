@@ -3,6 +3,9 @@
 // and writes the source's lines, as an independent splitting reads them,
 // each with the pieces its marks call for, followed by the source's bytes
 // from its first byte 26 on, unchanged; and all of it is on the disk.
+// An input that begins with the byte 255 has a run of at least 65,536 bytes
+// put into the middle of the rest, so that now and then a line is longer
+// than 16 bits can count and its marks lie past that.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -21,11 +24,23 @@ void require(bool holds) {
   if (!holds) std::abort();
 }
 
+constexpr std::uint8_t stretch_mark = 255;
+constexpr std::size_t stretch_length = 65536;
+
+std::string source_of(const std::uint8_t* data, std::size_t size) {
+  std::string source(reinterpret_cast<const char*>(data), size);
+  if (source.size() < 2 || data[0] != stretch_mark) return source;
+  const auto extra = static_cast<std::size_t>(data[1]);
+  source.erase(0, 2);
+  source.insert(source.size() / 2, stretch_length + extra, 'w');
+  return source;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
-  const std::string source(reinterpret_cast<const char*>(data), size);
+  const std::string source = source_of(data, size);
   reset_platform_double();
   take_io_code();
   put_file("fuzz.dpr", source);

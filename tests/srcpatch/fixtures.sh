@@ -161,6 +161,28 @@ case_long_line() {
   expect_file long.dpr "\r\nbegin\r\n  s := '$line';;\r\nreadln\r\nend."
 }
 
+# Lines far longer than a block, around the lengths that 16 bits can count,
+# each with an end mark, a heading mark or a program word as its last bytes.
+case_long_lines() {
+  local length line
+  for length in 65535 65536 65537 200000; do
+    line=$(head -c $((length - 8)) /dev/zero | tr '\0' w)
+    put "end_$length.dpr" "begin\r\n${line}wwwwend.\r\n"
+    put "heading_$length.dpr" "begin\r\n${line}program \r\n"
+    put "word_$length.dpr" "begin\r\n${line}wProgram\r\n"
+  done
+  run_srcpatch
+  expect_no_report
+  for length in 65535 65536 65537 200000; do
+    line=$(head -c $((length - 8)) /dev/zero | tr '\0' w)
+    expect_file "end_$length.dpr" "\r\nbegin;\r\nreadln\r\n${line}wwwwend."
+    expect_file "heading_$length.dpr" \
+      "\r\nbegin${line}program \r\n{\$Apptype console}"
+    expect_file "word_$length.dpr" "\r\nbegin${line}wProgram"
+  done
+  expect_absent out.txt
+}
+
 case_marks_inside_words() {
   put words.dpr 'x := 1\r\n{ see the legend. }\r\n  programs := 2;\r\n'
   run_srcpatch

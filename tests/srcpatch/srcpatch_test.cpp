@@ -105,8 +105,7 @@ TEST_F(SrcpatchTest, ConvertsEachFileOnceThoughTheSearchListsItAgain) {
 }
 
 // Every mark in every place a line can hold it, and what only looks like
-// one; a lone CR in each line, which the conversion drops, sends the lines
-// another way through srcpatch than plain ones take: both give the same.
+// one; a lone CR in each line, which the conversion drops, changes nothing.
 TEST_F(SrcpatchTest, LinesWithALoneCrConvertAsPlainOnes) {
   const std::string lines[] = {
       "program Hello;",
@@ -183,10 +182,9 @@ TEST_F(SrcpatchTest, LinesAcrossBlocksConvertAsTheirLinesRead) {
   }
 }
 
-// Carried lines are put together in the same room, one after the other: a
-// line is searched only within its own bytes, not in what a longer line
-// before it left there. Each begins at the middle of a block and ends in the
-// next.
+// Lines that begin at the middle of a block and end in the next, one after
+// the other: each is searched only within its own bytes, not in what a
+// longer line before it held.
 TEST_F(SrcpatchTest, ACarriedLineIsSearchedWithinItsOwnBytes) {
   const std::size_t middle = channel_buffer_size / 2;
   std::string source = std::string(middle - 2, 'f') + "\r\n";
@@ -196,6 +194,21 @@ TEST_F(SrcpatchTest, ACarriedLineIsSearchedWithinItsOwnBytes) {
         text + std::string(channel_buffer_size - text.size() - 2, 'f') + "\r\n";
   }
   EXPECT_EQ(converted(source), model_conversion(source));
+}
+
+// Lines far longer than a block, around the lengths that 16 bits can count,
+// each with a mark as its last bytes: every mark counts wherever it stands.
+TEST_F(SrcpatchTest, LinesOfEveryLengthKeepTheirMarks) {
+  for (const std::size_t length : {65535, 65536, 65537, 200000}) {
+    for (const std::string_view mark : {"end.", "program ", "Program"}) {
+      SCOPED_TRACE(std::to_string(length) + " bytes ending in " +
+                   std::string(mark));
+      const std::string line =
+          std::string(length - mark.size(), 'w') + std::string(mark);
+      const std::string source = "begin\r\n" + line + "\r\nend\r\n";
+      EXPECT_EQ(converted(source), model_conversion(source));
+    }
+  }
 }
 
 // What the folder holds after the failure of each step.

@@ -22,7 +22,9 @@ runs=${RUNS:-21}
 mkdir -p "$work"
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 "$(dirname "$0")/../../cmake/wine-run" "$WINEPREFIX" --boot
-# One Wine server for all the runs, as a desktop session keeps one.
+# One Wine server for all the runs, as a desktop session keeps one (after
+# the one of an earlier run has ended).
+wineserver -w
 wineserver -p
 trap 'wineserver -k || true' EXIT
 

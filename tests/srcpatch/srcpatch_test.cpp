@@ -105,7 +105,8 @@ TEST_F(SrcpatchTest, ConvertsEachFileOnceThoughTheSearchListsItAgain) {
 }
 
 // Every mark in every place a line can hold it, and what only looks like
-// one; a lone CR in each line, which the conversion drops, changes nothing.
+// one, against the model; a lone CR in each line, which the conversion
+// drops, changes nothing.
 TEST_F(SrcpatchTest, LinesWithALoneCrConvertAsPlainOnes) {
   const std::string lines[] = {
       "program Hello;",
@@ -113,6 +114,8 @@ TEST_F(SrcpatchTest, LinesWithALoneCrConvertAsPlainOnes) {
       "Program\tY;",
       "{ programs }",
       "pprogram q",
+      "PPROGRAM q",
+      "..end.",
       "xProgramx",
       "end.",
       "  END.",
@@ -137,6 +140,7 @@ TEST_F(SrcpatchTest, LinesWithALoneCrConvertAsPlainOnes) {
     const auto middle = line.size() / 2;
     with_cr += line.substr(0, middle) + "\r" + line.substr(middle) + "\r\n";
   }
+  EXPECT_EQ(converted(plain), model_conversion(plain));
   EXPECT_EQ(converted(with_cr), converted(plain));
   EXPECT_EQ(converted(with_cr + "\x1a"), converted(plain) + "\x1a");
 }

@@ -22,7 +22,7 @@ srcpatch=$(realpath "$3")
 convert_sed=$(realpath "$4")
 mkdir -p "$5"
 work=$(realpath "$5")
-declare -A rounds=([project]=${6:-40} [large]=${7:-10})
+declare -A rounds=([project]=${6:-150} [large]=${7:-10})
 shapes=(project large)
 
 folder=$work/folder

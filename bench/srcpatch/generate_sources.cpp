@@ -1,12 +1,13 @@
 // Writes a folder of Pascal program sources for the srcpatch benchmark, the
-// same bytes on every build: COUNT files of about 48 KB each, every tenth
-// with LF line ends, every hundredth with one line of 200 KB; about 50 MB in
-// all for 1000 files. The folder must exist.
+// same bytes on every build, in one of two shapes: "project", a realistic
+// project folder of 20 sources of 2 to 31 KB with CR LF line ends, and
+// "large", 1000 sources of 48 KB (about 50 MB), every tenth with LF line
+// ends and every hundredth with one line of 200 KB. The folder must exist.
 //
-//   generate_sources FOLDER [COUNT]   (1000 when no count is given)
+//   generate_sources FOLDER project|large
+#include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -18,9 +19,23 @@ using namespace runtime;
 
 namespace {
 
-constexpr std::int32_t default_file_count = 1000;
-constexpr std::size_t file_size = 48 * 1024;
 constexpr std::size_t long_line_size = 200 * 1024;
+
+// The last file of every line_feed_files has LF line ends, the first of
+// every long_line_files a line of 200 KB; 0 for none.
+struct FolderShape {
+  std::string_view name;
+  std::int32_t file_count;
+  std::size_t smallest_file;
+  std::size_t largest_file;
+  std::int32_t line_feed_files;
+  std::int32_t long_line_files;
+};
+
+constexpr std::array<FolderShape, 2> folder_shapes = {{
+    {"project", 20, 2 * 1024, 31 * 1024, 0, 0},
+    {"large", 1000, 48 * 1024, 48 * 1024, 10, 100},
+}};
 
 // Ordinary lines, with a mark now and then inside a comment or a text.
 constexpr std::array<std::string_view, 12> body_lines = {
@@ -65,9 +80,21 @@ std::string file_name(std::string_view folder, std::int32_t number) {
   return std::string(folder) + "/source_" + digits.substr(1) + ".dpr";
 }
 
-void write_source(std::string_view folder, std::int32_t number,
-                  Random& random) {
-  SourceWriter writer{{}, number % 10 == 9 ? "\n" : "\r\n", 0};
+// The sizes of a folder's files spread evenly from its smallest to its
+// largest.
+std::size_t file_size(const FolderShape& shape, std::int32_t number) {
+  const auto span = shape.largest_file - shape.smallest_file;
+  const auto steps =
+      static_cast<std::size_t>(std::max(shape.file_count - 1, 1));
+  return shape.smallest_file + span * static_cast<std::size_t>(number) / steps;
+}
+
+void write_source(std::string_view folder, const FolderShape& shape,
+                  std::int32_t number, Random& random) {
+  const bool line_feeds =
+      shape.line_feed_files != 0 &&
+      number % shape.line_feed_files == shape.line_feed_files - 1;
+  SourceWriter writer{{}, line_feeds ? "\n" : "\r\n", 0};
   runtime::bind(writer.file, file_name(folder, number));
   open_for_writing(writer.file);
   check_io();
@@ -78,11 +105,11 @@ void write_source(std::string_view folder, std::int32_t number,
   write_line(writer, "  i, total: Integer;");
   write_line(writer, "  name: string;");
   write_line(writer, "begin");
-  if (number % 100 == 0) {
+  if (shape.long_line_files != 0 && number % shape.long_line_files == 0) {
     write_line(writer,
                "  writeln('" + std::string(long_line_size, 'x') + "');");
   }
-  while (writer.written < file_size) {
+  while (writer.written < file_size(shape, number)) {
     write_line(writer, body_lines[below(random, body_lines.size())]);
   }
   write_line(writer, "end.");
@@ -90,17 +117,22 @@ void write_source(std::string_view folder, std::int32_t number,
   check_io();
 }
 
+const FolderShape* shape_named(std::string_view name) {
+  for (const auto& shape : folder_shapes) {
+    if (shape.name == name) return &shape;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   program_start();
-  if (argc < 2) end_program(2);
-  const std::int32_t count =
-      argc > 2 ? static_cast<std::int32_t>(std::strtol(argv[2], nullptr, 10))
-               : default_file_count;
+  const FolderShape* shape = argc == 3 ? shape_named(argv[2]) : nullptr;
+  if (shape == nullptr) end_program(2);
   Random random{2024};
-  for (std::int32_t number = 0; number < count; ++number) {
-    write_source(argv[1], number, random);
+  for (std::int32_t number = 0; number < shape->file_count; ++number) {
+    write_source(argv[1], *shape, number, random);
   }
   end_program(0);
 }

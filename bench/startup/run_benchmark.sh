@@ -7,6 +7,7 @@
 #   run_benchmark.sh MEASURE_PAIR STARTUP_BASELINE WORK PROGRAM... [RUNS=N]
 set -euo pipefail
 export LC_ALL=C
+source "$(dirname "$0")/../measure.sh"
 
 measure=$1
 baseline=$2
@@ -24,16 +25,6 @@ count_calls() {
   echo "$(grep -c '^read(0,' "$trace") $(grep -c '^write(1,' "$trace")"
 }
 
-# User-space instructions of one run, by callgrind.
-instructions_of_run() {
-  local input=$1 profile=$work/callgrind.out
-  shift
-  valgrind --tool=callgrind --callgrind-out-file="$profile" "$@" \
-    <"$input" >/dev/null 2>&1 || true
-  sed -n 's/^totals: \([0-9]*\).*/\1/p' "$profile"
-  rm -f "$profile"
-}
-
 printf '%-10s %8s %8s %7s %8s %8s %7s %s %s\n' program "ours us" "base us" \
   ratio "ours KiB" "base KiB" ratio "reads writes" "ours ins / base ins"
 for program in "$@"; do
@@ -43,8 +34,8 @@ for program in "$@"; do
   read -r reads writes < <(count_calls "$program" "$input")
   line=$("$measure" "$name" "$runs" "$input" "$program" -- \
     "$baseline" "$reads" "$writes")
-  ours=$(instructions_of_run "$input" "$program")
-  base=$(instructions_of_run "$input" "$baseline" "$reads" "$writes")
+  ours=$(instructions "" "$input" /dev/null "$program")
+  base=$(instructions "" "$input" /dev/null "$baseline" "$reads" "$writes")
   echo "$line $reads $writes $ours / $base"
 done
 echo "goal: time and peak memory within 1.2x of the baseline"

@@ -7,6 +7,7 @@
 #   run_benchmark.sh INPUT_GENERATOR TRIPBOOK WORK_FOLDER [RUNS]
 set -euo pipefail
 export LC_ALL=C
+source "$(dirname "$0")/../measure.sh"
 
 generator=$1
 tripbook=$2
@@ -35,25 +36,16 @@ echo "wall time over $runs runs: min ${sorted[0]} us," \
 /usr/bin/time -f "peak memory: %M KiB" "$tripbook" <"$input" 2>&1 \
   >"$output" | tail -1
 
-# Instructions executed in the whole run, or only while a function that
-# matches the pattern is active.
-instructions() {
-  local profile=$work/callgrind.out
-  local toggle=()
-  [ -n "$1" ] && toggle=(--toggle-collect="$1")
-  valgrind --tool=callgrind --callgrind-out-file="$profile" "${toggle[@]}" \
-    "$tripbook" <"$input" >"$output" 2>/dev/null
-  sed -n 's/^totals: \([0-9]*\).*/\1/p' "$profile"
-  rm -f "$profile"
-}
-
-total=$(instructions "")
+total=$(instructions "" "$input" "$output" "$tripbook")
 trips=1000
-echo "instructions: $total, $((total / trips)) per trip" \
+echo "instructions ($instruction_counter): $total, $((total / trips)) per trip" \
   "(goal: below 8000000); output $(md5sum <"$output" | cut -d' ' -f1)"
-for part in "sort_trips*" "enter_trip*" "print_trip*" "real_text*" \
-  "platform_read*" "platform_write*"; do
-  count=$(instructions "$part")
+# The shares, by callgrind.
+total=$(instruction_counter=callgrind instructions "" "$input" "$output" \
+  "$tripbook")
+for part in "sort_trips*" "enter_trip*" "print_trip*" "runtime::real_text*" \
+  "runtime::platform_read*" "runtime::platform_write*"; do
+  count=$(instructions "$part" "$input" "$output" "$tripbook")
   share=$((count * 1000 / total))
   echo "  in $part: $count ($((share / 10)).$((share % 10))%)"
 done

@@ -101,7 +101,7 @@ endfunction()
 # (the folder of its library);
 # the console programs' pages take the sections they share in at
 # @console_program_sections@.
-file(READ ${PROJECT_SOURCE_DIR}/runtime/console_program.man
+file(READ ${PROJECT_SOURCE_DIR}/runtime/frame/console_program.man
   console_program_sections)
 set(manual_folder ${CMAKE_BINARY_DIR}/man)
 foreach(program ${programs})

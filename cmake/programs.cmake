@@ -59,9 +59,7 @@ function(add_runtime_program name)
     add_executable(${name} ${main})
     target_link_libraries(${name} PRIVATE ${name}_core)
   endif()
-  # The platform after the runtime that calls it.
-  target_link_libraries(${name} PRIVATE ${program_RUNTIME}_core
-    runtime_platform)
+  target_link_libraries(${name} PRIVATE ${program_RUNTIME})
   if(program_WINDOWLESS)
     set_target_properties(${name} PROPERTIES WIN32_EXECUTABLE ON)
   endif()

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "conversion_cases.h"
+#include "platform.h"
 #include "program_frame.h"
 
 using namespace runtime;

@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "conversion_cases.h"
+#include "platform.h"
 #include "program_frame.h"
 
 #if defined(_WIN32)

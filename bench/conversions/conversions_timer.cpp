@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "conversion_cases.h"
+#include "platform.h"
 #include "program_frame.h"
 
 using namespace runtime;

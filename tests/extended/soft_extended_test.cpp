@@ -5,6 +5,7 @@
 #include <random>
 #include <vector>
 
+#include "platform.h"
 #include "program_frame.h"
 #include "x87_agreement.h"
 

@@ -2,6 +2,7 @@
 // extended range gives infinity and leaves the overflow flag in the unit's
 // status word. Every other setting is the program's.
 #include "overflow_watch.h"
+#include "platform.h"
 #include "program_frame.h"
 
 using namespace runtime;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "integer_text.h"
+#include "platform.h"
 #include "program_frame.h"
 #include "real_text.h"
 #include "text_channel.h"

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform.h"
 #include "text_channel.h"
 
 namespace runtime {

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform.h"
+#include "platform_types.h"
 #include "real_text.h"
 
 namespace runtime {

@@ -19,7 +19,7 @@
 #include <string_view>
 #include <type_traits>
 
-#include "platform.h"
+#include "platform_types.h"
 #include "real_text.h"
 #include "short_string.h"
 

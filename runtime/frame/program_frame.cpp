@@ -5,6 +5,7 @@
 #include <new>
 #include <string_view>
 
+#include "platform.h"
 #include "text_channel.h"
 
 namespace runtime {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "integer_text.h"
+#include "platform.h"
 
 namespace runtime {
 

@@ -1,6 +1,6 @@
 # The sanitizer build (preset "sanitize"): AddressSanitizer and
 # UndefinedBehaviorSanitizer on every target, built with clang so that the
-# libFuzzer targets of tests/fuzz link against the same instrumented code.
+# libFuzzer targets under tests/ link against the same instrumented code.
 # The preset includes this file right after project().
 #
 # Any report ends the process with a failure, so one report fails its test.

@@ -16,7 +16,7 @@ function(add_message_box_test name)
     "")
   string(REPLACE "/" "_" leaf ${name})
   add_test(NAME ${name}
-    COMMAND bash ${PROJECT_SOURCE_DIR}/tests/message_box/show_box.sh
+    COMMAND bash ${PROJECT_SOURCE_DIR}/tests/support/show_box.sh
       ${box_CAPTION} ${box_FOLDER} ${box_EXIT_CODE}
       ${CMAKE_CURRENT_BINARY_DIR}/${leaf}.png
       ${PROJECT_SOURCE_DIR}/cmake/wine-run ${CMAKE_CURRENT_BINARY_DIR}/${leaf}-wine

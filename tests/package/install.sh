@@ -37,19 +37,19 @@ if [ -n "$(find "$stage" -mindepth 1 -maxdepth 1 ! -name usr)" ] ||
 fi
 
 bin=$stage$prefix/bin
-cases=$source/tests/cases
 run() {
   "$@" || {
     echo "failed: ${*#"$source/"}"
     failed=1
   }
 }
-run bash "$source/tests/run_case.sh" "$cases/tripbook/bundled_example.case" \
+run bash "$source/tests/support/run_case.sh" \
+  "$source/tests/tripbook/cases/bundled_example.case" \
   "$bin/tripbook"
 for program in nameinit namesub nameedit; do
-  run bash "$source/tests/run_case.sh" "$cases/$program/ordinary.case" \
-    "$bin/$program"
+  run bash "$source/tests/support/run_case.sh" \
+    "$source/tests/exercises/cases/$program/ordinary.case" "$bin/$program"
 done
 run bash "$source/tests/srcpatch/fixtures.sh" several_files \
-  "$source/tests/fixtures/srcpatch" "$bin/srcpatch"
+  "$source/tests/srcpatch/fixtures" "$bin/srcpatch"
 exit $failed

@@ -14,6 +14,7 @@
 #include "converter.h"
 #include "error_layer.h"
 #include "platform_double.h"
+#include "program_flow.h"
 #include "program_frame.h"
 #include "text_channel.h"
 
@@ -40,15 +41,8 @@ const std::string long_source =
         "{ a comment line that holds no mark of any kind, only padding }\r\n") +
     "begin\r\n  writeln('x')\r\nend.\r\n";
 
-// A fresh process would start with no pending code; the end sequence of an
-// earlier run leaves one (closing the unused standard output).
 std::int32_t srcpatch_exit_code() {
-  take_io_code();
-  try {
-    ::run_srcpatch();
-  } catch (const PlatformExit& exit) {
-    return exit.code;
-  }
+  return run_program_flow(::run_srcpatch);
 }
 
 // The report of one failure, whatever the eight digits of its location.
@@ -67,12 +61,6 @@ void expect_one_report(const std::string& class_name,
             head.size() + 8);
 }
 
-std::optional<std::string> file_bytes(const std::string& name) {
-  const DoubleFile* file = find_file(name);
-  if (file == nullptr) return std::nullopt;
-  return file->bytes;
-}
-
 struct SrcpatchTest : testing::Test {
   void SetUp() override {
     reset_platform_double();
@@ -84,7 +72,7 @@ struct SrcpatchTest : testing::Test {
     reset_platform_double();
     put_file("x.dpr", source);
     EXPECT_EQ(srcpatch_exit_code(), 0);
-    const std::string bytes = *file_bytes("x.dpr");
+    const std::string bytes = *double_file_bytes("x.dpr");
     reset_platform_double();
     return bytes;
   }
@@ -96,10 +84,10 @@ TEST_F(SrcpatchTest, ConvertsEachFileOnceThoughTheSearchListsItAgain) {
   put_file("b.dpr", hello_source);
   EXPECT_EQ(srcpatch_exit_code(), 0);
   EXPECT_TRUE(platform_double.boxes.empty());
-  EXPECT_EQ(file_bytes("a.dpr"), hello_converted);
-  EXPECT_EQ(file_bytes("b.dpr"), hello_converted);
-  EXPECT_EQ(file_bytes("notes.txt"), "end.\r\n");
-  EXPECT_FALSE(file_bytes("out.txt"));
+  EXPECT_EQ(double_file_bytes("a.dpr"), hello_converted);
+  EXPECT_EQ(double_file_bytes("b.dpr"), hello_converted);
+  EXPECT_EQ(double_file_bytes("notes.txt"), "end.\r\n");
+  EXPECT_FALSE(double_file_bytes("out.txt"));
   EXPECT_TRUE(platform_double.open_files.empty());
   EXPECT_TRUE(platform_double.searches.empty());
 }
@@ -270,14 +258,14 @@ TEST_F(SrcpatchTest, FailureTable) {
 
     EXPECT_EQ(srcpatch_exit_code(), 1);
     expect_one_report("EInOutError", row.message_line);
-    EXPECT_EQ(file_bytes("b.dpr"), hello_source);
-    const auto project = file_bytes("a.dpr");
+    EXPECT_EQ(double_file_bytes("b.dpr"), hello_source);
+    const auto project = double_file_bytes("a.dpr");
     switch (row.project) {
       case Project::kept: EXPECT_EQ(project, long_source); break;
       case Project::deleted: EXPECT_FALSE(project); break;
       case Project::converted: EXPECT_EQ(project, complete); break;
     }
-    const auto scratch = file_bytes("out.txt");
+    const auto scratch = double_file_bytes("out.txt");
     switch (row.scratch) {
       case Scratch::absent: EXPECT_FALSE(scratch); break;
       case Scratch::empty: EXPECT_EQ(scratch, ""); break;
@@ -332,10 +320,10 @@ TEST_F(SrcpatchTest, ASearchThatFailsIsReportedOneThatFindsNothingIsNot) {
       EXPECT_EQ(srcpatch_exit_code(), 0);
       EXPECT_TRUE(platform_double.boxes.empty());
     }
-    EXPECT_EQ(file_bytes("a.dpr"),
+    EXPECT_EQ(double_file_bytes("a.dpr"),
               row.first_converted ? hello_converted : hello_source);
-    EXPECT_EQ(file_bytes("b.dpr"), hello_source);
-    EXPECT_FALSE(file_bytes("out.txt"));
+    EXPECT_EQ(double_file_bytes("b.dpr"), hello_source);
+    EXPECT_FALSE(double_file_bytes("out.txt"));
   }
 }
 
@@ -384,14 +372,14 @@ TEST_F(SrcpatchTest, APowerCutAtEveryCallLosesNoSource) {
     platform_double.power_cut_at = n;
     EXPECT_THROW(srcpatch_exit_code(), PowerCut);
     power_cut();
-    if (!file_bytes("a.dpr") || !file_bytes("b.dpr")) {
+    if (!double_file_bytes("a.dpr") || !double_file_bytes("b.dpr")) {
       ++cuts_between_delete_and_rename;
     }
     const auto whole = [](const std::string& name, const std::string& source,
                           const std::string& conversion) {
-      const auto bytes = file_bytes(name);
+      const auto bytes = double_file_bytes(name);
       if (bytes) return bytes == source || bytes == conversion;
-      return file_bytes("out.txt") == conversion;
+      return double_file_bytes("out.txt") == conversion;
     };
     if (!whole("a.dpr", long_source, long_converted) ||
         !whole("b.dpr", hello_source, hello_converted)) {
@@ -408,10 +396,10 @@ TEST_F(SrcpatchTest, FilesBeforeAFailureStayConvertedAndNoneAfter) {
   put_file("last.dpr", hello_source);
   EXPECT_EQ(srcpatch_exit_code(), 1);
   expect_one_report("EInOutError", "File access denied.");
-  EXPECT_EQ(file_bytes("first.dpr"), hello_converted);
-  EXPECT_EQ(file_bytes("locked.dpr"), hello_source);
-  EXPECT_EQ(file_bytes("out.txt"), hello_converted);
-  EXPECT_EQ(file_bytes("last.dpr"), hello_source);
+  EXPECT_EQ(double_file_bytes("first.dpr"), hello_converted);
+  EXPECT_EQ(double_file_bytes("locked.dpr"), hello_source);
+  EXPECT_EQ(double_file_bytes("out.txt"), hello_converted);
+  EXPECT_EQ(double_file_bytes("last.dpr"), hello_source);
 }
 
 struct ReportRow {
@@ -476,11 +464,11 @@ TEST_F(SrcpatchTest, EveryExhaustionRaisesTheOneOutOfMemory) {
       raised_first = raised.error.get();
     }
   }
-  try {
-    srcpatch::report_unhandled_error(*srcpatch::out_of_memory, 0x400010);
-  } catch (const PlatformExit& exit) {
-    EXPECT_EQ(exit.code, 1);
-  }
+  EXPECT_EQ(exit_code_of([] {
+              srcpatch::report_unhandled_error(*srcpatch::out_of_memory,
+                                               0x400010);
+            }),
+            1);
   expect_one_report("EOutOfMemory", "Out of memory.");
   EXPECT_EQ(srcpatch::out_of_memory, nullptr);  // freed at the end
   EXPECT_EQ(runtime_error_hook, nullptr);
@@ -497,15 +485,16 @@ TEST_F(SrcpatchTest, AFaultEndsInOneReport) {
     put_file("a.dpr", hello_source);
     program_start();
     srcpatch::start_error_layer();
-    try {
-      platform_double.fault_handler(fault, platform_double.load_address + 0x20);
-    } catch (const PlatformExit& exit) {
-      EXPECT_EQ(exit.code, 1);
-    }
+    const Fault raised = fault;
+    EXPECT_EQ(exit_code_of([raised] {
+                platform_double.fault_handler(
+                    raised, platform_double.load_address + 0x20);
+              }),
+              1);
     expect_one_report("EProcessorFault", message_line);
     const std::string& text = platform_double.boxes[0].text;
     EXPECT_EQ(text.substr(text.find(" at ") + 4, 8), "00000020");
-    EXPECT_EQ(file_bytes("a.dpr"), hello_source);
+    EXPECT_EQ(double_file_bytes("a.dpr"), hello_source);
   }
 }
 

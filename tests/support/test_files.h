@@ -9,6 +9,13 @@
 #include <random>
 #include <string>
 
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#endif
+
 inline void write_file_bytes(const std::filesystem::path& path,
                              const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
@@ -33,4 +40,17 @@ inline std::filesystem::path make_scratch_folder(const std::string& prefix) {
                   (prefix + "_" + std::to_string(draw()));
     if (std::filesystem::create_directory(folder)) return folder;
   }
+}
+
+// Removes a scratch folder and all it holds. On Windows a read-only entry
+// cannot be removed until it is normal again.
+inline void remove_scratch_folder(const std::filesystem::path& folder) {
+  if (!std::filesystem::exists(folder)) return;
+#ifdef _WIN32
+  for (const auto& entry :
+       std::filesystem::recursive_directory_iterator(folder)) {
+    SetFileAttributesW(entry.path().c_str(), FILE_ATTRIBUTE_NORMAL);
+  }
+#endif
+  std::filesystem::remove_all(folder);
 }

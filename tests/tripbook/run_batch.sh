@@ -21,5 +21,5 @@ trap 'rm -rf "$work"' EXIT
 
 WINEDEBUG=-all "${emulator[@]}" "$generator" "$seed" "$count" "$mode" \
   >"$work/batch.case"
-bash "$(dirname "$0")/../run_case.sh" "$work/batch.case" "${emulator[@]}" \
+bash "$(dirname "$0")/../support/run_case.sh" "$work/batch.case" "${emulator[@]}" \
   "$program"

@@ -1,0 +1,170 @@
+// What only the Windows platform layer has: pipes that break, the program's
+// own file under any name, bytes that are no name, a delete while another
+// program shares deleting, and a line read that control-C interrupts
+// (through platform_win32_child).
+// The codes and file rules it shares with every layer are the platform
+// contract's (tests/runtime/platform).
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "platform.h"
+#include "scratch_folder.h"
+
+using namespace runtime;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using PlatformWin32Test = ScratchFolderTest;
+
+TEST_F(PlatformWin32Test, ABrokenPipeIsTheEndOfInput) {
+  HANDLE read_end = nullptr;
+  HANDLE write_end = nullptr;
+  ASSERT_TRUE(CreatePipe(&read_end, &write_end, nullptr, 0));
+  const auto reader = reinterpret_cast<PlatformHandle>(read_end);
+  const auto writer = reinterpret_cast<PlatformHandle>(write_end);
+  EXPECT_EQ(platform_device_kind(reader), DeviceKind::pipe);
+  EXPECT_EQ(platform_write(writer, "ab", 2).error, 0);
+  EXPECT_EQ(platform_close(writer), 0);
+
+  char bytes[platform_block_limit];
+  const auto first = platform_read(reader, bytes, sizeof bytes);
+  EXPECT_EQ(first.count, 2u);
+  EXPECT_EQ(first.error, 0);
+  const auto second = platform_read(reader, bytes, sizeof bytes);
+  EXPECT_EQ(second.count, 0u);
+  EXPECT_EQ(second.error, 0);
+  EXPECT_EQ(platform_close(reader), 0);
+}
+
+TEST(PlatformWin32, TheProgramKnowsItsFileAndWhereItIsLoaded) {
+  EXPECT_TRUE(platform_program_path().ends_with("\\platform_win32_tests.exe"))
+      << platform_program_path();
+  EXPECT_EQ(platform_load_address(),
+            reinterpret_cast<CodeAddress>(GetModuleHandleA(nullptr)));
+}
+
+struct ChildRun {
+  DWORD exit_code;
+  std::string output;
+};
+
+fs::path child_beside_tests() {
+  std::wstring own(MAX_PATH, L'\0');
+  own.resize(GetModuleFileNameW(nullptr, own.data(), MAX_PATH));
+  return fs::path(own).parent_path() / L"platform_win32_child.exe";
+}
+
+// Runs the child with its standard output on a pipe, and its input on the
+// null device, which its replaced read never reads.
+ChildRun run_child(const fs::path& program, const std::wstring& mode) {
+  SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+  HANDLE output_read = nullptr;
+  HANDLE output_write = nullptr;
+  EXPECT_TRUE(CreatePipe(&output_read, &output_write, &inherited, 0));
+  SetHandleInformation(output_read, HANDLE_FLAG_INHERIT, 0);
+  const HANDLE input = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ,
+                                   &inherited, OPEN_EXISTING, 0, nullptr);
+  STARTUPINFOW start{};
+  start.cb = sizeof start;
+  start.dwFlags = STARTF_USESTDHANDLES;
+  start.hStdInput = input;
+  start.hStdOutput = output_write;
+  start.hStdError = output_write;
+  std::wstring command = L"\"" + program.wstring() + L"\" " + mode;
+  PROCESS_INFORMATION process{};
+  EXPECT_TRUE(CreateProcessW(program.c_str(), command.data(), nullptr, nullptr,
+                             TRUE, 0, nullptr, nullptr, &start, &process));
+  CloseHandle(output_write);
+  CloseHandle(input);
+  ChildRun run{1, {}};
+  char block[256];
+  DWORD count = 0;
+  while (ReadFile(output_read, block, sizeof block, &count, nullptr) &&
+         count > 0) {
+    run.output.append(block, count);
+  }
+  CloseHandle(output_read);
+  WaitForSingleObject(process.hProcess, INFINITE);
+  GetExitCodeProcess(process.hProcess, &run.exit_code);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return run;
+}
+
+// Control-C ends the program with 217 however the interrupted read returned
+// before the handler came; the end of input without it is a normal end.
+TEST(PlatformWin32, AReadThatControlCInterruptsEndsWith217) {
+  struct Row {
+    const wchar_t* answer;
+    DWORD exit_code;
+    const char* output;
+  };
+  const Row rows[] = {
+      {L"failed", 217, "Runtime error 217 at 00000000\r\n"},
+      {L"empty", 217, "Runtime error 217 at 00000000\r\n"},
+      {L"end", 0, ""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(fs::path(row.answer).string());
+    const auto run = run_child(child_beside_tests(), row.answer);
+    EXPECT_EQ(run.exit_code, row.exit_code);
+    EXPECT_EQ(run.output, row.output);
+  }
+}
+
+// The path, and so the module name a report shows, of a program whose name
+// no ANSI code page holds.
+TEST_F(PlatformWin32Test, TheProgramKnowsItsFileUnderAnyName) {
+  const fs::path copy =
+      folder / L"\u041f\u0440\u0438\u0432\u0435\u0442\U0001F600.exe";
+  ASSERT_TRUE(CopyFileW(child_beside_tests().c_str(), copy.c_str(), TRUE));
+  const auto run = run_child(copy, L"path");
+  EXPECT_EQ(run.exit_code, 0u);
+  const auto expected = copy.u8string();
+  EXPECT_EQ(run.output, std::string(expected.begin(), expected.end()));
+}
+
+// Bytes that are no UTF-8 name no file: not even the one whose name holds
+// the replacement character a lenient conversion would make of them.
+TEST_F(PlatformWin32Test, ANameThatIsNoUtf8NamesNoFile) {
+  write_file_bytes(folder / L"\uFFFD.dpr", "replacement");
+  const auto name = (folder / "").string() + "\xFF.dpr";
+  EXPECT_EQ(platform_open_for_reading(name).error,
+            static_cast<std::int32_t>(ERROR_NO_UNICODE_TRANSLATION));
+  EXPECT_EQ(platform_delete(name),
+            static_cast<std::int32_t>(ERROR_NO_UNICODE_TRANSLATION));
+  EXPECT_EQ(::file_bytes(folder / L"\uFFFD.dpr"), "replacement");
+}
+
+// A program that holds the source sharing even its deletion (an indexer, a
+// scanner) does not stop the delete. Where the system deletes with POSIX
+// semantics the name is free at once and the rename goes through; where it
+// does not (Wine here), the rename is refused with 183, and once the holder
+// lets go the converted text is still whole under its scratch name.
+TEST_F(PlatformWin32Test, ADeleteWhileAnotherProgramSharesDeleting) {
+  write_file("held.dpr", "source");
+  write_file("out.txt", "converted");
+  const HANDLE holder =
+      CreateFileA(path("held.dpr").c_str(), GENERIC_READ,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(platform_delete(path("held.dpr")), 0);
+  const auto renamed = platform_rename(path("out.txt"), path("held.dpr"));
+  CloseHandle(holder);
+  if (renamed == 0) {
+    EXPECT_EQ(file_bytes("held.dpr"), "converted");
+  } else {
+    EXPECT_EQ(renamed, io_code::already_exists);
+    EXPECT_FALSE(fs::exists(path("held.dpr")));
+    EXPECT_EQ(file_bytes("out.txt"), "converted");
+  }
+}
+
+}  // namespace

@@ -30,8 +30,8 @@ endfunction()
 # window) built on the runtime (or the variant RUNTIME names) and its
 # platform, as one stand-alone file. Without SOURCES it is one of the
 # system's programs: the library NAME_core holds all that it does, run_NAME
-# is its main flow, and its main, made here, only calls that (on Linux after
-# the answer to a command line that asks).
+# is its main flow, and its main, made here, only runs that in the program
+# frame (on Linux after the answer to a command line that asks).
 function(add_runtime_program name)
   cmake_parse_arguments(PARSE_ARGV 1 program "WINDOWLESS" "RUNTIME" "SOURCES")
   if(NOT program_RUNTIME)
@@ -40,6 +40,12 @@ function(add_runtime_program name)
   if(program_SOURCES)
     add_executable(${name} ${program_SOURCES})
   else()
+    # Whether the program is a console program is said here alone.
+    if(program_WINDOWLESS)
+      set(kind windowless)
+    else()
+      set(kind console)
+    endif()
     set(main ${CMAKE_CURRENT_BINARY_DIR}/${name}_main.cpp)
     if(WIN32)
       configure_file(${PROJECT_SOURCE_DIR}/cmake/program_main.cpp.in ${main}

@@ -1,6 +1,6 @@
 // The main flows of the string exercises, one source each.
 #pragma once
 
-[[noreturn]] void run_nameinit();
-[[noreturn]] void run_namesub();
-[[noreturn]] void run_nameedit();
+void run_nameinit();
+void run_namesub();
+void run_nameedit();

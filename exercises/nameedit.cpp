@@ -15,9 +15,6 @@ constexpr std::string_view inserted_tail = "lumistana";
 }  // namespace
 
 void run_nameedit() {
-  is_console = true;
-  program_start();
-
   std::string edited_name(fixed_name);
   remove_characters(edited_name, cut_position, cut_count);
   write_line(edited_name);
@@ -26,5 +23,4 @@ void run_nameedit() {
   write_line(edited_name);
 
   closing_pause();
-  end_program(0);
 }

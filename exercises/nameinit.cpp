@@ -32,9 +32,6 @@ std::string initial_of(const std::string& part) {
 }  // namespace
 
 void run_nameinit() {
-  is_console = true;
-  program_start();
-
   write_line(prompt);
   std::string entered_line = read_line();
 
@@ -44,5 +41,4 @@ void run_nameinit() {
   write_line(initial_of(first_part) + initial_of(second_part) + rest);
 
   closing_pause();
-  end_program(0);
 }

@@ -23,14 +23,10 @@ void replace_surname(std::string& line) {
 }  // namespace
 
 void run_namesub() {
-  is_console = true;
-  program_start();
-
   write_line(prompt);
   std::string entered_line = read_line();
   replace_surname(entered_line);
   write_line(entered_line);
 
   closing_pause();
-  end_program(0);
 }

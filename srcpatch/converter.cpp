@@ -222,7 +222,6 @@ void convert_folder() {
 }  // namespace srcpatch
 
 void run_srcpatch() {
-  program_start();
   srcpatch::start_error_layer();
   try {
     // No file opened later takes the place of a closed standard stream,

@@ -56,6 +56,6 @@ void convert_project_file(const std::string& name);
 
 }  // namespace srcpatch
 
-// The whole program: the start sequence with the error layer, the main flow,
-// and the report of an error that leaves it.
-[[noreturn]] void run_srcpatch();
+// The main flow: the error layer, the folder's conversion, and the report of
+// an error that leaves it.
+void run_srcpatch();

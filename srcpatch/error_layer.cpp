@@ -91,10 +91,11 @@ std::string report_text(const Exception& error, CodeAddress location) {
   const auto digits = location_digits(location);
   text += " at ";
   text.append(digits.begin(), digits.end());
-  text += ".\r\n";
+  text += ".";
+  text += line_end;
   text += error.message;
   text += message_end(error.message);
-  text += "\r\n";
+  text += line_end;
   if (text.size() > report_text_limit) text.resize(report_text_limit);
   return text;
 }

@@ -163,8 +163,6 @@ Trip& trip_at(std::int32_t position) {
 }
 
 void run_tripbook() {
-  is_console = true;
-  program_start();
   read_trip_count();
   place_counts_used = 0;
   enter_all_trips();
@@ -175,7 +173,6 @@ void run_tripbook() {
   write_line(separator);
   report_by_departure_place();
   closing_pause();
-  end_program(0);
 }
 
 void enter_all_trips() {

@@ -60,7 +60,7 @@ extern std::int32_t place_counts_used;
 Trip& trip_at(std::int32_t position);
 
 // The main flow: count prompt, entry, the three reports, closing pause.
-[[noreturn]] void run_tripbook();
+void run_tripbook();
 
 void enter_all_trips();
 void enter_trip(Trip& trip);

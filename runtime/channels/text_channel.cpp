@@ -15,7 +15,6 @@ std::int32_t pending_io_code = 0;
 namespace {
 
 constexpr int end_of_input = -1;
-constexpr std::uint8_t end_of_input_byte = 26;
 
 void store_code(std::int32_t code) {
   if (code != 0) pending_io_code = code;

@@ -27,7 +27,13 @@ namespace runtime {
 
 enum class ChannelMode { not_bound, closed, reading, writing };
 
+// A channel's buffer is one block of the platform's reads and writes.
 inline constexpr std::uint32_t channel_buffer_size = 128;
+static_assert(channel_buffer_size <= platform_block_limit,
+              "a channel hands the platform no more than one block");
+
+// The byte (Ctrl-Z) that ends a text's input where it stands.
+inline constexpr std::uint8_t end_of_input_byte = 26;
 
 struct TextChannel {
   std::string name;  // empty for the process's standard input or output
@@ -190,7 +196,7 @@ inline void end_write_statement(TextChannel& channel) {
 }
 
 inline void write_line_end(TextChannel& channel) {
-  write_text(channel, "\r\n");
+  write_text(channel, line_end);
   end_write_statement(channel);
 }
 

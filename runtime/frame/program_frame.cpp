@@ -77,10 +77,9 @@ void show_message(std::int32_t number, CodeAddress location) {
   const auto message = run_time_error_message(number, location);
   const std::string_view text(message.data(), message.size());
   if (is_console) {
-    std::array<char, message.size() + 2> line{};
+    std::array<char, message.size() + line_end.size()> line{};
     text.copy(line.data(), text.size());
-    line[text.size()] = '\r';
-    line[text.size() + 1] = '\n';
+    line_end.copy(line.data() + text.size(), line_end.size());
     write_message_to_standard_output(
         std::string_view(line.data(), line.size()));
   } else {
@@ -166,6 +165,13 @@ void stop_with_error(std::int32_t number, CodeAddress location) {
 // A clean-up that fails, as the last block of standard output written to a
 // full disk, turns a normal end into that failure's run-time error; an error
 // already reported keeps its number.
+void run_program(ProgramKind kind, void (*main_flow)()) {
+  is_console = kind == ProgramKind::console;
+  program_start();
+  main_flow();
+  end_program(0);
+}
+
 void end_program(std::int32_t code) {
   exit_code = code;
   if (error_location) {

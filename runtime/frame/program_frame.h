@@ -2,8 +2,9 @@
 // fault handler and the end sequence that every program runs in.
 //
 // A run goes: is_console set (console programs), program_start, the main
-// flow, end_program. The clean-up actions run once in every run, so output
-// still buffered is always written before the process ends.
+// flow, end_program; run_program runs it, for the main that the build makes.
+// The clean-up actions run once in every run, so output still buffered is
+// always written before the process ends.
 #pragma once
 
 #include <array>
@@ -17,7 +18,7 @@
 
 namespace runtime {
 
-// Set by the console programs as their very first action; decides where a
+// Set for the console programs before anything else; decides where a
 // run-time error message goes.
 extern bool is_console;
 extern std::int32_t exit_code;
@@ -53,6 +54,12 @@ inline constexpr std::uint16_t floating_point_control_word = 0x1332;
 }
 
 void program_start();
+
+enum class ProgramKind { console, windowless };
+
+// A whole run: the start sequence for a program of the kind, the main flow,
+// and the end sequence with exit code 0 unless the flow ended the run first.
+[[noreturn]] void run_program(ProgramKind kind, void (*main_flow)());
 [[noreturn]] void run_time_error(std::int32_t kind, CodeAddress location);
 [[noreturn]] void stop_with_error(std::int32_t number, CodeAddress location);
 [[noreturn]] void end_program(std::int32_t code);

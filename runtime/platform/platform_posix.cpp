@@ -427,7 +427,7 @@ void platform_find_close(FolderSearch& search) {
 
 // There is no box to show: the caption and the text go to standard error.
 void platform_message_box(const std::string& text, const std::string& caption) {
-  const std::string report = caption + "\r\n" + text;
+  const std::string report = caption + std::string(line_end) + text;
   std::size_t done = 0;
   while (done < report.size()) {
     const auto count =

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "error_numbers.h"
 
@@ -27,6 +28,9 @@ struct TransferResult {
   std::uint32_t count;
   std::int32_t error;
 };
+
+// The line end of every text the system writes, on every platform.
+inline constexpr std::string_view line_end = "\r\n";
 
 // The most bytes one block read or write hands across; the text channels
 // never ask for more.

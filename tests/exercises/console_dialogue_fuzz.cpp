@@ -64,14 +64,10 @@ bool ends_with_error_line(const std::string& output, std::int32_t number) {
 }
 
 std::int32_t run_program(std::uint8_t choice) {
-  const std::int32_t code = run_program_flow([choice] {
-    switch (choice % 4) {
-      case 0: run_nameinit(); break;
-      case 1: run_namesub(); break;
-      case 2: run_nameedit(); break;
-      case 3: run_tripbook();
-    }
-  });
+  constexpr void (*flows[])() = {run_nameinit, run_namesub, run_nameedit,
+                                 run_tripbook};
+  const std::int32_t code =
+      run_program_flow(runtime::ProgramKind::console, flows[choice % 4]);
   // A main flow must end the program, never return.
   if (code == no_exit_code) std::abort();
   return code;

@@ -44,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const std::string source = source_of(data, size);
   reset_platform_double();
   put_file("fuzz.dpr", source);
-  require(run_program_flow(run_srcpatch) == 0);
+  require(run_program_flow(runtime::ProgramKind::windowless, run_srcpatch) ==
+          0);
   require(platform_double.boxes.empty());
   require(find_file("out.txt") == nullptr);
   require(platform_double.open_files.empty());

@@ -50,7 +50,7 @@ void set_up_folder() {
 std::string conversion_of(const ProjectFile& file) {
   reset_platform_double();
   put_file(file.name, file.source);
-  EXPECT_EQ(run_flow(run_srcpatch), 0);
+  EXPECT_EQ(run_flow(run_srcpatch, ProgramKind::windowless), 0);
   return double_file_bytes(file.name).value_or("");
 }
 
@@ -110,7 +110,7 @@ TEST(FaultSweep, SrcpatchOnAFolderOfSeveralFiles) {
     conversions.push_back(conversion_of(file));
   }
   set_up_folder();
-  ASSERT_EQ(run_flow(run_srcpatch), 0);
+  ASSERT_EQ(run_flow(run_srcpatch, ProgramKind::windowless), 0);
   const std::uint32_t calls = platform_double.failable_calls;
 
   for (std::uint32_t n = 1; n <= calls + 1; ++n) {
@@ -119,7 +119,8 @@ TEST(FaultSweep, SrcpatchOnAFolderOfSeveralFiles) {
                    std::to_string(code));
       set_up_folder();
       fail_call_number(n, code);
-      const std::int32_t exit_code = run_flow(run_srcpatch);
+      const std::int32_t exit_code =
+          run_flow(run_srcpatch, ProgramKind::windowless);
       EXPECT_EQ(double_file_bytes("notes.txt"), notes);
       if (n > calls) {
         EXPECT_EQ(exit_code, 0);
@@ -211,15 +212,18 @@ std::size_t reads_before(std::size_t place) {
 // for each block up to the one with the line's end, or the empty read at
 // the physical end.
 std::size_t line_skip_reads(std::string_view source, std::size_t offset) {
+  const char line_feed_or_end[] = {'\n', static_cast<char>(end_of_input_byte),
+                                   '\0'};
   const auto read = source.substr(0, std::min(source.size(), offset));
   if (read.empty() || read.ends_with('\n') ||
-      read.find('\x1a') != std::string_view::npos) {
+      read.find(static_cast<char>(end_of_input_byte)) !=
+          std::string_view::npos) {
     return 0;
   }
   std::size_t reads = 1;
   for (; offset < source.size(); offset += channel_buffer_size, ++reads) {
-    if (source.substr(offset, channel_buffer_size).find_first_of("\n\x1a") !=
-        std::string_view::npos) {
+    if (source.substr(offset, channel_buffer_size)
+            .find_first_of(line_feed_or_end) != std::string_view::npos) {
       break;
     }
   }
@@ -269,14 +273,14 @@ void sweep_one_project_file(const std::string& source) {
   const std::string conversion = conversion_of({"a.dpr", source});
   reset_platform_double();
   put_file("a.dpr", source);
-  ASSERT_EQ(run_flow(run_srcpatch), 0);
+  ASSERT_EQ(run_flow(run_srcpatch, ProgramKind::windowless), 0);
   const std::uint32_t calls = platform_double.failable_calls;
   for (std::uint32_t n = 1; n <= calls; ++n) {
     SCOPED_TRACE("call " + std::to_string(n) + " fails");
     reset_platform_double();
     put_file("a.dpr", source);
     fail_call_number(n, 5);
-    ASSERT_EQ(run_flow(run_srcpatch), 1);
+    ASSERT_EQ(run_flow(run_srcpatch, ProgramKind::windowless), 1);
     const CallRecord failed = failable_call(n);
     expect_report(stored_code(failed.call, 5));
     const auto project = double_file_bytes("a.dpr");

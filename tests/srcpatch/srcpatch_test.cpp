@@ -42,7 +42,7 @@ const std::string long_source =
     "begin\r\n  writeln('x')\r\nend.\r\n";
 
 std::int32_t srcpatch_exit_code() {
-  return run_program_flow(::run_srcpatch);
+  return run_program_flow(ProgramKind::windowless, ::run_srcpatch);
 }
 
 // The report of one failure, whatever the eight digits of its location.

@@ -9,8 +9,8 @@
 
 using namespace runtime;
 
-std::int32_t run_flow(void (*flow)()) {
-  const std::int32_t code = run_program_flow(flow);
+std::int32_t run_flow(void (*flow)(), ProgramKind kind) {
+  const std::int32_t code = run_program_flow(kind, flow);
   if (code == no_exit_code) {
     ADD_FAILURE() << "the program did not end through the end sequence";
   }

@@ -10,13 +10,15 @@
 #include <string>
 
 #include "platform_double.h"
+#include "program_frame.h"
 
 // Codes a failing call reports; 267 ends a console program with 11.
 inline constexpr std::int32_t failure_codes[] = {5, 32, 112, 267};
 
-// A program's main flow run to its end; a flow that returns instead of
-// ending through the end sequence is a failure of the test.
-std::int32_t run_flow(void (*flow)());
+// A program's main flow run to its end, a console program's unless the kind
+// says otherwise.
+std::int32_t run_flow(
+    void (*flow)(), runtime::ProgramKind kind = runtime::ProgramKind::console);
 
 // Whether a call of the kind can report a failure.
 bool can_fail(PlatformCall call);

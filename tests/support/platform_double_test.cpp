@@ -1,6 +1,7 @@
 // What only the in-memory platform has: a search that lists a renamed file
 // again, injected failures, the exit that throws. The codes and file rules
-// it shares with every layer are the platform contract's (tests/runtime/platform).
+// it shares with every layer are the platform contract's
+// (tests/runtime/platform).
 #include "platform_double.h"
 
 #include <gtest/gtest.h>

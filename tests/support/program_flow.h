@@ -5,15 +5,19 @@
 #include <cstdint>
 
 #include "platform_double.h"
+#include "program_frame.h"
 #include "text_channel.h"
 
 // What a flow that returned instead of ending the program gives.
 inline constexpr std::int32_t no_exit_code = -1;
 
-// The flow's exit code, started as a fresh process starts it: with no
-// pending I/O code, which the end sequence of an earlier run leaves.
-template <typename Flow>
-std::int32_t run_program_flow(Flow&& flow) {
+// The exit code of the main flow run as the program's main runs it, in a
+// fresh process: with no pending I/O code, which the end sequence of an
+// earlier run leaves.
+inline std::int32_t run_program_flow(runtime::ProgramKind kind,
+                                     void (*main_flow)()) {
   runtime::take_io_code();
-  return exit_code_of(flow).value_or(no_exit_code);
+  return exit_code_of(
+             [kind, main_flow] { runtime::run_program(kind, main_flow); })
+      .value_or(no_exit_code);
 }

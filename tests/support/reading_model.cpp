@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "text_channel.h"
+
 namespace {
 
 int digit_in_base(char c, int base) {
@@ -96,7 +98,8 @@ RealToken model_real_token(std::string_view token) {
 }
 
 std::string_view model_readable(std::string_view input) {
-  return input.substr(0, input.find('\x1a'));
+  return input.substr(
+      0, input.find(static_cast<char>(runtime::end_of_input_byte)));
 }
 
 std::vector<std::string> model_lines(std::string_view input) {

@@ -17,8 +17,6 @@ using namespace runtime;
 
 namespace {
 
-constexpr char end_of_input_byte = 26;
-
 // The value, or the code 106 as a negative number.
 std::int64_t model_read_integer(ModelInput& in) {
   const std::string token = model_number_token(in, 32);

@@ -22,16 +22,14 @@ output=$work/tripbook_output.txt
 echo "input: $(wc -c <"$input") bytes; output: $(wc -c <"$output") bytes"
 
 # Wall time of whole runs, in microseconds: the minimum and the median.
+run_tripbook() { "$tripbook" <"$input" >"$output"; }
 times=()
 for ((i = 0; i < runs; i++)); do
-  start=$(date +%s%N)
-  "$tripbook" <"$input" >"$output"
-  end=$(date +%s%N)
-  times+=($(((end - start) / 1000)))
+  timed_run true run_tripbook
+  times+=("$run_time")
 done
-mapfile -t sorted < <(printf '%s\n' "${times[@]}" | sort -n)
-echo "wall time over $runs runs: min ${sorted[0]} us," \
-  "median ${sorted[$((runs / 2))]} us"
+echo "wall time over $runs runs: min $(printf '%s\n' "${times[@]}" | sort -n | head -1) us," \
+  "median $(printf '%s\n' "${times[@]}" | median) us"
 
 /usr/bin/time -f "peak memory: %M KiB" "$tripbook" <"$input" 2>&1 \
   >"$output" | tail -1

@@ -1,7 +1,8 @@
 // What the platform contract needs that the platform interface itself does
 // not offer: a fresh current folder, and entries with the attributes the
 // folder search filters by. One file for each platform the contract is
-// linked against.
+// linked against, beside contract_files.cpp for what every real file system
+// shares.
 #pragma once
 
 #include <string>

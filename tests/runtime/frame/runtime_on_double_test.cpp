@@ -334,7 +334,11 @@ struct ErrorEnd {
   std::optional<std::int32_t> exit_code;
 };
 
-ErrorEnd error_end_of(void (*raise)()) {
+// The run-time error line that the raise writes after the output still
+// buffered, and the exit code it ends with; the raise reports the location
+// 0x40.
+template <typename Raise>
+ErrorEnd error_end_of(Raise raise) {
   reset_platform_double();
   program_start();
   write_text(standard_output, "still");
@@ -349,21 +353,28 @@ ErrorEnd error_end_of(void (*raise)()) {
   return {std::stoi(match[1].str()), exit_code};
 }
 
+ErrorEnd fault_end(Fault fault) {
+  return error_end_of([fault] {
+    platform_double.fault_handler(fault, platform_double.load_address + 0x40);
+  });
+}
+
+ErrorEnd kind_end(std::int32_t kind) {
+  return error_end_of(
+      [kind] { run_time_error(kind, platform_double.load_address + 0x40); });
+}
+
 // Every fault the platform can deliver ends the program with one line and
-// that number, one of the numbers of the program's own faults: never
-// success. Which fault gives which number the real faults show (faults.sh).
+// that number, one of the numbers the users' list gives the program's own
+// faults: never success. Which fault gives which number the real faults
+// show (faults.sh).
 TEST_F(RuntimeOnDouble, EveryFaultEndsWithItsLineAndExitCode) {
   const std::int32_t numbers_of_faults[] = {200, 201, 202, 205, 206, 207,
                                             215, 216, 217, 218, 255};
-  static Fault raised;
   for (auto fault = Fault::access_violation; fault <= Fault::other;
        fault = static_cast<Fault>(static_cast<int>(fault) + 1)) {
     SCOPED_TRACE(static_cast<int>(fault));
-    raised = fault;
-    const auto end = error_end_of([] {
-      platform_double.fault_handler(raised,
-                                    platform_double.load_address + 0x40);
-    });
+    const auto end = fault_end(fault);
     EXPECT_EQ(end.exit_code, end.number);
     EXPECT_NE(std::find(std::begin(numbers_of_faults),
                         std::end(numbers_of_faults), end.number),
@@ -372,23 +383,17 @@ TEST_F(RuntimeOnDouble, EveryFaultEndsWithItsLineAndExitCode) {
 }
 
 // Every kind of run-time error ends the program with one line and its
-// number; only the low seven bits of a kind count: 128 + 30 is kind 30.
+// number as the exit code; only the low seven bits of a kind count: 128 + 30
+// is kind 30. The kinds the programs raise give the users' numbers.
 TEST_F(RuntimeOnDouble, EveryKindEndsWithItsLineAndExitCode) {
-  static std::int32_t kind;
-  for (kind = 1; kind < 128; ++kind) {
+  for (std::int32_t kind = 1; kind < 128; ++kind) {
     SCOPED_TRACE(kind);
-    const auto end = error_end_of(
-        [] { run_time_error(kind, platform_double.load_address + 0x40); });
+    const auto end = kind_end(kind);
     EXPECT_EQ(end.exit_code, end.number);
-    EXPECT_EQ(end.number, run_time_error_number(kind));
-    const std::int32_t number = end.number;
-    kind += 128;
-    EXPECT_EQ(error_end_of([] {
-                run_time_error(kind, platform_double.load_address + 0x40);
-              }).number,
-              number);
-    kind -= 128;
+    EXPECT_EQ(kind_end(kind + 128).number, end.number);
   }
+  EXPECT_EQ(kind_end(error_kind::memory_exhausted).number, 203);
+  EXPECT_EQ(kind_end(error_kind::float_overflow).number, 205);
 }
 
 }  // namespace

@@ -3,7 +3,11 @@
 # after the output still buffered, and with the number as its exit code; the
 # location shown lies in the function that faulted. A CPU whose integer
 # division by zero gives 0 instead of faulting (64-bit ARM) is run with
-# NO_DIVIDE_FAULT=1, and that fault is left out.
+# NO_DIVIDE_FAULT=1, and that fault is left out. The Windows coverage build
+# is run with WINDOWS_COVERAGE=1: at -O0 the x87 unit's pending overflow is
+# raised by the next x87 instruction, in another function, so locations are
+# not checked, and its counts written after a stack overflow outgrow the
+# stack kept for the handler, so that fault is left out.
 #
 #   faults.sh [EMULATOR...] FAULT_PROBE
 set -uo pipefail
@@ -31,8 +35,10 @@ still buffered(Runtime error $number at ([0-9A-F]{8}))$"
   fi
 }
 
-check access 216 yes "$@"
-[ "${NO_DIVIDE_FAULT-}" = 1 ] || check divide 200 yes "$@"
-check float 205 yes "$@"
-check stack 202 no "$@"
+located=yes
+[ "${WINDOWS_COVERAGE-}" = 1 ] && located=no
+check access 216 $located "$@"
+[ "${NO_DIVIDE_FAULT-}" = 1 ] || check divide 200 $located "$@"
+check float 205 $located "$@"
+[ "${WINDOWS_COVERAGE-}" = 1 ] || check stack 202 no "$@"
 exit $((failures > 0))

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <csetjmp>
 #include <filesystem>
 #include <string>
 
@@ -27,9 +28,15 @@ void record_fault(Fault fault, CodeAddress address) {
 // records the fault instead of ending the program.
 LPTOP_LEVEL_EXCEPTION_FILTER installed_filter() {
   platform_install_fault_handler(record_fault);
-  const auto filter = SetUnhandledExceptionFilter(nullptr);
-  SetConsoleCtrlHandler(nullptr, FALSE);
-  return filter;
+  return SetUnhandledExceptionFilter(nullptr);
+}
+
+std::jmp_buf after_fault;
+
+// Leaves the raise that called it, which has nothing to unwind.
+void record_fault_and_go_back(Fault fault, CodeAddress address) {
+  record_fault(fault, address);
+  std::longjmp(after_fault, 1);
 }
 
 TEST(PlatformWin32Faults, EachExceptionIsItsFaultAtItsAddress) {
@@ -69,6 +76,18 @@ TEST(PlatformWin32Faults, EachExceptionIsItsFaultAtItsAddress) {
     EXPECT_EQ(handled_address,
               reinterpret_cast<CodeAddress>(record.ExceptionAddress));
   }
+}
+
+// The software format's overflow, raised by the program itself.
+TEST(PlatformWin32Faults, ARaisedFaultGoesToTheHandler) {
+  platform_install_fault_handler(record_fault_and_go_back);
+  SetUnhandledExceptionFilter(nullptr);
+  handled_fault = Fault::other;
+  if (setjmp(after_fault) == 0) {
+    platform_raise_fault(Fault::float_overflow, 0x401234);
+  }
+  EXPECT_EQ(handled_fault, Fault::float_overflow);
+  EXPECT_EQ(handled_address, CodeAddress{0x401234});
 }
 
 struct PlatformWin32Devices : testing::Test {

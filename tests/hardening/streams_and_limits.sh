@@ -154,8 +154,8 @@ wait_for_read() {
 # A signal while the program waits for input: its run-time error, after the
 # output it still held in its buffer (standard output is a file here). Ctrl-C
 # is 217; a SIGILL sent by another process carries no privileged-instruction
-# code, so it is a fault of no other kind, 255.
-signal_errors=(INT:217 ILL:255)
+# code, so it is, like a SIGTRAP, a fault of no other kind: 255.
+signal_errors=(INT:217 ILL:255 TRAP:255)
 case_interrupt() {
   mkfifo "$work/input"
   local row signal number

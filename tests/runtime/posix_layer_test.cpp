@@ -126,6 +126,15 @@ TEST(PosixDevices, EachDescriptorIsOfItsKind) {
   fs::remove_all(folder);
 }
 
+// fsync refuses a pipe (EINVAL), as a file system that cannot flush does.
+TEST(PosixDevices, AFlushRefusedIsItsError) {
+  int pipe_ends[2];
+  ASSERT_EQ(pipe(pipe_ends), 0);
+  EXPECT_NE(platform_flush_file(pipe_ends[1]), 0);
+  close(pipe_ends[0]);
+  close(pipe_ends[1]);
+}
+
 TEST(PosixStreams, AClosedStandardStreamIsTheInvalidHandle) {
   const struct {
     int descriptor;

@@ -1,7 +1,9 @@
 // What the Linux layer is told by the system and no program run shows:
 // each signal and code is its fault, each descriptor its device kind, a
-// closed standard stream the invalid handle, and a name gone from the folder
-// before it could be looked at no entry.
+// closed standard stream the invalid handle, a name gone from the folder
+// before it could be looked at no entry, and the C library's refusals their
+// errors.
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -21,20 +23,46 @@
 
 using namespace runtime;
 
-// The C library's lstat, made to fail for one name as for a name deleted
-// since the folder was listed.
+// The C library's calls, made to refuse with a chosen error: lstat for one
+// name, the others for every call while their error is set.
 extern "C" int __real_lstat(const char*, struct stat*);
+extern "C" int __real_renameat2(int, const char*, int, const char*, unsigned);
+extern "C" int __real_link(const char*, const char*);
+extern "C" DIR* __real_opendir(const char*);
 
 namespace {
-std::string vanished_name;
+std::string refused_lstat_name;
+int lstat_error = 0;
+int renameat2_error = 0;
+int link_error = 0;
+int opendir_error = 0;
+
+bool refuse(int error) {
+  errno = error;
+  return error != 0;
 }
+}  // namespace
 
 extern "C" int __wrap_lstat(const char* name, struct stat* status) {
-  if (name == vanished_name) {
-    errno = ENOENT;
-    return -1;
-  }
+  if (name == refused_lstat_name && refuse(lstat_error)) return -1;
   return __real_lstat(name, status);
+}
+
+extern "C" int __wrap_renameat2(int old_folder, const char* old_name,
+                                int new_folder, const char* new_name,
+                                unsigned flags) {
+  if (refuse(renameat2_error)) return -1;
+  return __real_renameat2(old_folder, old_name, new_folder, new_name, flags);
+}
+
+extern "C" int __wrap_link(const char* old_name, const char* new_name) {
+  if (refuse(link_error)) return -1;
+  return __real_link(old_name, new_name);
+}
+
+extern "C" DIR* __wrap_opendir(const char* name) {
+  if (refuse(opendir_error)) return nullptr;
+  return __real_opendir(name);
 }
 
 namespace {
@@ -161,14 +189,45 @@ TEST(PosixFolderSearch, ANameGoneBeforeItsLookIsNoEntry) {
   write_file_bytes(folder / "gone.dpr", "");
   const auto kept_folder = fs::current_path();
   fs::current_path(folder);
-  vanished_name = "gone.dpr";
+  refused_lstat_name = "gone.dpr";
+  lstat_error = ENOENT;
   FolderSearch search{};
   FolderEntry entry{};
   const auto status =
       platform_find_first("*.dpr", file_attribute::archive, search, entry);
-  vanished_name.clear();
+  lstat_error = 0;
   fs::current_path(kept_folder);
   EXPECT_NE(status, 0) << entry.name;
+  fs::remove_all(folder);
+}
+
+TEST(PosixFolderSearch, AFolderThatCannotBeListedIsItsError) {
+  opendir_error = EACCES;
+  FolderSearch search{};
+  FolderEntry entry{};
+  const auto status =
+      platform_find_first("*.dpr", file_attribute::archive, search, entry);
+  opendir_error = 0;
+  EXPECT_EQ(status, io_code::access_denied);
+}
+
+// Where neither a rename that keeps the new name nor a link can be made, the
+// name is checked to be free first; a check that fails is that failure, and
+// nothing is renamed.
+TEST(PosixRename, AFreeNameThatCannotBeCheckedIsItsError) {
+  const fs::path folder = make_scratch_folder("posix_rename");
+  const auto from = (folder / "out.txt").string();
+  const auto to = (folder / "p.dpr").string();
+  write_file_bytes(from, "converted");
+  renameat2_error = EINVAL;
+  link_error = EPERM;
+  refused_lstat_name = to;
+  lstat_error = EACCES;
+  const auto code = platform_rename(from, to);
+  renameat2_error = link_error = lstat_error = 0;
+  EXPECT_EQ(code, io_code::access_denied);
+  EXPECT_EQ(file_bytes(from), "converted");
+  EXPECT_FALSE(fs::exists(to));
   fs::remove_all(folder);
 }
 

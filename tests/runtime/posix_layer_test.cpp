@@ -134,21 +134,25 @@ TEST(PosixDevices, EachDescriptorIsOfItsKind) {
   int socket_ends[2];
   ASSERT_EQ(pipe(pipe_ends), 0);
   ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, socket_ends), 0);
+  const int folder_descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
   const int closed = dup(file);
   close(closed);
   const struct {
     int descriptor;
     DeviceKind kind;
   } cases[] = {
-      {file, DeviceKind::disk},         {device, DeviceKind::character},
-      {pipe_ends[0], DeviceKind::pipe}, {socket_ends[0], DeviceKind::pipe},
+      {file, DeviceKind::disk},
+      {device, DeviceKind::character},
+      {pipe_ends[0], DeviceKind::pipe},
+      {socket_ends[0], DeviceKind::pipe},
+      {folder_descriptor, DeviceKind::unknown},
       {closed, DeviceKind::unknown},
   };
   for (const auto& row : cases) {
     EXPECT_EQ(platform_device_kind(row.descriptor), row.kind) << row.descriptor;
   }
   for (const int fd : {file, device, pipe_ends[0], pipe_ends[1], socket_ends[0],
-                       socket_ends[1]}) {
+                       socket_ends[1], folder_descriptor}) {
     close(fd);
   }
   fs::remove_all(folder);

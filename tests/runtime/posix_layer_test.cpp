@@ -90,7 +90,8 @@ std::optional<Fault> fault_of_signal(int signal, int code, void* address) {
 }
 
 TEST(PosixFaults, EachSignalAndCodeIsItsFault) {
-  char near_the_stack_pointer = 0;
+  // The frame itself, not a local, which a sanitizer may keep elsewhere.
+  void* near_the_stack_pointer = __builtin_frame_address(0);
   void* far_away = nullptr;
   const struct {
     int signal;
@@ -111,7 +112,7 @@ TEST(PosixFaults, EachSignalAndCodeIsItsFault) {
       {SIGILL, ILL_PRVREG, far_away, Fault::privileged_instruction},
       {SIGILL, ILL_ILLOPC, far_away, Fault::other},
       {SIGSEGV, SEGV_MAPERR, far_away, Fault::access_violation},
-      {SIGSEGV, SEGV_MAPERR, &near_the_stack_pointer, Fault::stack_overflow},
+      {SIGSEGV, SEGV_MAPERR, near_the_stack_pointer, Fault::stack_overflow},
       {SIGBUS, BUS_ADRERR, far_away, Fault::access_violation},
       {SIGINT, SI_USER, far_away, Fault::control_c_exit},
       {SIGABRT, SI_USER, far_away, Fault::other},

@@ -6,6 +6,10 @@
 # that links the real platform layer has platform_exit wrapped by the one in
 # tests/support/coverage_exit.cpp, which writes them first; the product's
 # sources are the same as in every other build.
+#
+# The Windows build (preset "win32-coverage") makes GoogleTest from source,
+# whose own project() calls would include this file again.
+include_guard(GLOBAL)
 add_compile_options(--coverage)
 add_link_options(--coverage)
 

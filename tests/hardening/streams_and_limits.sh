@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The programs as real processes against standard streams that are closed,
-# full or broken, input that ends at every prompt, a Ctrl-C while they wait,
+# full or broken, input that ends at every prompt, a signal while they wait,
 # and limits on memory and stack. Every run must end with its defined exit
 # code within the time limit: no hang, no crash.
 #
@@ -176,28 +176,35 @@ wait_for_read() {
   return 1
 }
 
-# Ctrl-C while the program waits for input: run-time error 217, after the
-# output it still held in its buffer (standard output is a file here).
+# A signal while the program waits for input: its run-time error, after the
+# output it still held in its buffer (standard output is a file here). Ctrl-C
+# is 217; a SIGILL sent by another process carries no privileged-instruction
+# code, so it is, like a SIGTRAP, a fault of no other kind: 255.
+signal_errors=(INT:217 ILL:255 TRAP:255)
 case_interrupt() {
   mkfifo "$work/input"
-  for program in "${console_programs[@]}"; do
-    exec 3<>"$work/input"
-    timeout -s KILL 60 "$bin/$program" <"$work/input" >"$work/output" &
-    local guard=$! pid=
-    for _ in $(seq 1000); do
-      pid=$(pgrep -P $guard) && break
-      sleep 0.01
+  local row signal number
+  for row in "${signal_errors[@]}"; do
+    signal=${row%:*} number=${row#*:}
+    for program in "${console_programs[@]}"; do
+      exec 3<>"$work/input"
+      timeout -s KILL 60 "$bin/$program" <"$work/input" >"$work/output" &
+      local guard=$! pid=
+      for _ in $(seq 1000); do
+        pid=$(pgrep -P $guard) && break
+        sleep 0.01
+      done
+      if [ -n "$pid" ] && wait_for_read "$pid"; then
+        kill -"$signal" "$pid"
+      else
+        fail "$program never waited for input"
+      fi
+      status=0
+      wait $guard || status=$?
+      exec 3>&-
+      expect_exit "$program, SIG$signal" "$number"
+      expect_error_after_first_output "$program" "$number"
     done
-    if [ -n "$pid" ] && wait_for_read "$pid"; then
-      kill -INT "$pid"
-    else
-      fail "$program never waited for input"
-    fi
-    status=0
-    wait $guard || status=$?
-    exec 3>&-
-    expect_exit "$program" 217
-    expect_error_after_first_output "$program" 217
   done
 }
 

@@ -19,7 +19,8 @@
 # Texts take the escapes of printf's %b: \r, \xHH, \\, and \c at the end of a
 # text to leave out the line end. In expected output, ???????? stands for the
 # eight hexadecimal digits of a run-time error location, which differ from
-# build to build.
+# build to build; the location, a distance from the load address, must lie
+# within the program's file.
 set -euo pipefail
 export LC_ALL=C
 
@@ -55,6 +56,14 @@ sed -E 's/(Runtime error [ 0-9]{3} at )[0-9A-F]{8}/\1????????/g' \
   "$work/output" >"$work/actual"
 
 failed=0
+program_size=$(stat -c %s "${!#}")
+for location in $(grep -aoE 'Runtime error [ 0-9]{3} at [0-9A-F]{8}' "$work/output" |
+  grep -oE '[0-9A-F]{8}$'); do
+  if ((16#$location >= program_size)); then
+    echo "the location $location lies past the program's $program_size bytes"
+    failed=1
+  fi
+done
 if ! cmp -s "$work/expected" "$work/actual"; then
   echo "standard output differs (expected, then actual; ^M is CR, \$ ends a line):"
   diff <(cat -A "$work/expected") <(cat -A "$work/actual") || true

@@ -92,8 +92,9 @@ TEST(MakeStamp, MatchesTheTable) {
 }
 
 // A key's text stops at its length, and a NUL byte after it is a character
-// of its own: the keys that stand first, in their heads and after them.
-TEST(SortTrips, AShorterKeyOrdersBeforeOneThatGoesOnWithNul) {
+// of its own: the keys that stand first, in their heads and after them. Keys
+// that share their first 16 bytes are ordered by the bytes after them.
+TEST(SortTrips, TheSmallerKeyComesFirstWhereverTheKeysDiffer) {
   using namespace std::string_view_literals;
   const struct {
     std::string_view larger;
@@ -102,6 +103,8 @@ TEST(SortTrips, AShorterKeyOrdersBeforeOneThatGoesOnWithNul) {
       {"\0"sv, ""sv},
       {"abcdefgh\0"sv, "abcdefgh"sv},
       {"abcdefghijklmnop\0"sv, "abcdefghijklmnop"sv},
+      {"abcdefghijklmnopz"sv, "abcdefghijklmnopa"sv},
+      {"abcdefghijklmnopqrstuvwy"sv, "abcdefghijklmnopqrstuvwx"sv},
   };
   for (const auto& row : cases) {
     trip_count = 2;

@@ -1,0 +1,237 @@
+// What the Linux layer is told by the system and no program run shows:
+// each signal and code is its fault, each descriptor its device kind, a
+// closed standard stream the invalid handle, a name gone from the folder
+// before it could be looked at no entry, and the C library's refusals their
+// errors.
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csetjmp>
+#include <csignal>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "platform.h"
+#include "scratch_folder.h"
+
+using namespace runtime;
+
+// The C library's calls, made to refuse with a chosen error: lstat for one
+// name, the others for every call while their error is set.
+extern "C" int __real_lstat(const char*, struct stat*);
+extern "C" int __real_renameat2(int, const char*, int, const char*, unsigned);
+extern "C" int __real_link(const char*, const char*);
+extern "C" DIR* __real_opendir(const char*);
+
+namespace {
+std::string refused_lstat_name;
+int lstat_error = 0;
+int renameat2_error = 0;
+int link_error = 0;
+int opendir_error = 0;
+
+bool refuse(int error) {
+  errno = error;
+  return error != 0;
+}
+}  // namespace
+
+extern "C" int __wrap_lstat(const char* name, struct stat* status) {
+  if (name == refused_lstat_name && refuse(lstat_error)) return -1;
+  return __real_lstat(name, status);
+}
+
+extern "C" int __wrap_renameat2(int old_folder, const char* old_name,
+                                int new_folder, const char* new_name,
+                                unsigned flags) {
+  if (refuse(renameat2_error)) return -1;
+  return __real_renameat2(old_folder, old_name, new_folder, new_name, flags);
+}
+
+extern "C" int __wrap_link(const char* old_name, const char* new_name) {
+  if (refuse(link_error)) return -1;
+  return __real_link(old_name, new_name);
+}
+
+extern "C" DIR* __wrap_opendir(const char* name) {
+  if (refuse(opendir_error)) return nullptr;
+  return __real_opendir(name);
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using PosixDevices = ScratchFolderTest;
+using PosixFolderSearch = ScratchFolderTest;
+using PosixRename = ScratchFolderTest;
+
+sigjmp_buf after_fault;
+std::optional<Fault> handled_fault;
+
+void record_fault_and_go_back(Fault fault, CodeAddress) {
+  handled_fault = fault;
+  siglongjmp(after_fault, 1);
+}
+
+std::optional<Fault> fault_of_signal(int signal, int code, void* address) {
+  siginfo_t info{};
+  info.si_signo = signal;
+  info.si_code = code;
+  info.si_addr = address;
+  handled_fault.reset();
+  if (sigsetjmp(after_fault, 1) == 0) {
+    syscall(SYS_rt_tgsigqueueinfo, getpid(), gettid(), signal, &info);
+  }
+  return handled_fault;
+}
+
+TEST(PosixFaults, EachSignalAndCodeIsItsFault) {
+  // The frame itself, not a local, which a sanitizer may keep elsewhere.
+  void* near_the_stack_pointer = __builtin_frame_address(0);
+  void* far_away = nullptr;
+  const struct {
+    int signal;
+    int code;
+    void* address;
+    Fault fault;
+  } cases[] = {
+      {SIGFPE, FPE_INTDIV, far_away, Fault::integer_divide_by_zero},
+      {SIGFPE, FPE_INTOVF, far_away, Fault::integer_overflow},
+      {SIGFPE, FPE_FLTDIV, far_away, Fault::float_divide_by_zero},
+      {SIGFPE, FPE_FLTOVF, far_away, Fault::float_overflow},
+      {SIGFPE, FPE_FLTUND, far_away, Fault::float_underflow},
+      {SIGFPE, FPE_FLTRES, far_away, Fault::float_inexact_result},
+      {SIGFPE, FPE_FLTINV, far_away, Fault::float_invalid_operation},
+      {SIGFPE, FPE_FLTSUB, far_away, Fault::array_bounds_exceeded},
+      {SIGFPE, SI_USER, far_away, Fault::other},
+      {SIGILL, ILL_PRVOPC, far_away, Fault::privileged_instruction},
+      {SIGILL, ILL_PRVREG, far_away, Fault::privileged_instruction},
+      {SIGILL, ILL_ILLOPC, far_away, Fault::other},
+      {SIGSEGV, SEGV_MAPERR, far_away, Fault::access_violation},
+      {SIGSEGV, SEGV_MAPERR, near_the_stack_pointer, Fault::stack_overflow},
+      {SIGBUS, BUS_ADRERR, far_away, Fault::access_violation},
+      {SIGINT, SI_USER, far_away, Fault::control_c_exit},
+      {SIGABRT, SI_USER, far_away, Fault::other},
+      {SIGTRAP, SI_USER, far_away, Fault::other},
+      {SIGSYS, SI_USER, far_away, Fault::other},
+  };
+  platform_install_fault_handler(record_fault_and_go_back);
+  for (const auto& row : cases) {
+    EXPECT_EQ(fault_of_signal(row.signal, row.code, row.address), row.fault)
+        << "signal " << row.signal << ", code " << row.code;
+  }
+}
+
+TEST_F(PosixDevices, EachDescriptorIsOfItsKind) {
+  write_file_bytes(folder / "file.txt", "text");
+  const int file = open((folder / "file.txt").c_str(), O_RDONLY);
+  const int device = open("/dev/null", O_RDONLY);
+  int pipe_ends[2];
+  int socket_ends[2];
+  ASSERT_EQ(pipe(pipe_ends), 0);
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, socket_ends), 0);
+  const int folder_descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+  const int closed = dup(file);
+  close(closed);
+  const struct {
+    int descriptor;
+    DeviceKind kind;
+  } cases[] = {
+      {file, DeviceKind::disk},
+      {device, DeviceKind::character},
+      {pipe_ends[0], DeviceKind::pipe},
+      {socket_ends[0], DeviceKind::pipe},
+      {folder_descriptor, DeviceKind::unknown},
+      {closed, DeviceKind::unknown},
+  };
+  for (const auto& row : cases) {
+    EXPECT_EQ(platform_device_kind(row.descriptor), row.kind) << row.descriptor;
+  }
+  for (const int fd : {file, device, pipe_ends[0], pipe_ends[1], socket_ends[0],
+                       socket_ends[1], folder_descriptor}) {
+    close(fd);
+  }
+}
+
+// fsync refuses a pipe (EINVAL), as a file system that cannot flush does.
+TEST_F(PosixDevices, AFlushRefusedIsItsError) {
+  int pipe_ends[2];
+  ASSERT_EQ(pipe(pipe_ends), 0);
+  EXPECT_NE(platform_flush_file(pipe_ends[1]), 0);
+  close(pipe_ends[0]);
+  close(pipe_ends[1]);
+}
+
+TEST(PosixStreams, AClosedStandardStreamIsTheInvalidHandle) {
+  const struct {
+    int descriptor;
+    HandleResult (*open)();
+  } streams[] = {
+      {STDIN_FILENO, platform_standard_input},
+      {STDOUT_FILENO, platform_standard_output},
+  };
+  for (const auto& stream : streams) {
+    const int kept = dup(stream.descriptor);
+    close(stream.descriptor);
+    const auto closed = stream.open();
+    dup2(kept, stream.descriptor);
+    close(kept);
+    EXPECT_EQ(closed.error, io_code::invalid_handle) << stream.descriptor;
+    const auto open = stream.open();
+    EXPECT_EQ(open.error, 0);
+    EXPECT_EQ(open.handle, stream.descriptor);
+  }
+}
+
+TEST_F(PosixFolderSearch, ANameGoneBeforeItsLookIsNoEntry) {
+  write_file_bytes(folder / "gone.dpr", "");
+  const auto kept_folder = fs::current_path();
+  fs::current_path(folder);
+  refused_lstat_name = "gone.dpr";
+  lstat_error = ENOENT;
+  FolderSearch search{};
+  FolderEntry entry{};
+  const auto status =
+      platform_find_first("*.dpr", file_attribute::archive, search, entry);
+  lstat_error = 0;
+  fs::current_path(kept_folder);
+  EXPECT_NE(status, 0) << entry.name;
+}
+
+TEST_F(PosixFolderSearch, AFolderThatCannotBeListedIsItsError) {
+  opendir_error = EACCES;
+  FolderSearch search{};
+  FolderEntry entry{};
+  const auto status =
+      platform_find_first("*.dpr", file_attribute::archive, search, entry);
+  opendir_error = 0;
+  EXPECT_EQ(status, io_code::access_denied);
+}
+
+// Where neither a rename that keeps the new name nor a link can be made, the
+// name is checked to be free first; a check that fails is that failure, and
+// nothing is renamed.
+TEST_F(PosixRename, AFreeNameThatCannotBeCheckedIsItsError) {
+  const auto from = (folder / "out.txt").string();
+  const auto to = (folder / "p.dpr").string();
+  write_file_bytes(from, "converted");
+  renameat2_error = EINVAL;
+  link_error = EPERM;
+  refused_lstat_name = to;
+  lstat_error = EACCES;
+  const auto code = platform_rename(from, to);
+  renameat2_error = link_error = lstat_error = 0;
+  EXPECT_EQ(code, io_code::access_denied);
+  EXPECT_EQ(::file_bytes(from), "converted");
+  EXPECT_FALSE(fs::exists(to));
+}
+
+}  // namespace

@@ -75,7 +75,11 @@ expect_report() {
   local class=$1 message=$2
   printf 'Application Error\r\nException %s in module %s at ????????.\r\n%s\r\n' \
     "$class" "$module" "$message" >"$work/expected"
-  sed -E 's/( at )[0-9A-F]{8}\./\1????????./' "$work/errors" >"$work/report"
+  # The coverage build's libgcov says on standard error which counts it could
+  # not write (for an ordinary user, or past a file size limit): no part of
+  # the report.
+  sed -E -e '/^(profiling|libgcov profiling error):/d' \
+    -e 's/( at )[0-9A-F]{8}\./\1????????./' "$work/errors" >"$work/report"
   if ! cmp -s "$work/expected" "$work/report"; then
     fail "report differs (expected, then actual):"
     diff <(cat -A "$work/expected") <(cat -A "$work/report") || true

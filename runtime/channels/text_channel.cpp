@@ -115,19 +115,9 @@ bool is_before_line_feed(std::uint8_t byte) {
   return byte != '\n' && byte != end_of_input_byte;
 }
 
-// The run of line text from the position, at most max bytes: it ends at the
-// first LF, CR or byte 26, each looked for only before those already found.
-std::uint32_t line_text_run(const TextChannel& channel, std::size_t max) {
-  const auto* bytes = channel.buffer.data() + channel.position;
-  auto length = std::min<std::size_t>(channel.fill - channel.position, max);
-  for (const std::uint8_t end :
-       {std::uint8_t{'\n'}, std::uint8_t{'\r'}, end_of_input_byte}) {
-    if (const void* found = std::memchr(bytes, end, length)) {
-      length = static_cast<std::size_t>(
-          static_cast<const std::uint8_t*>(found) - bytes);
-    }
-  }
-  return static_cast<std::uint32_t>(length);
+// Not LF, CR or the byte 26: the bytes that end a run of line text.
+bool is_line_text(std::uint8_t byte) {
+  return byte != '\n' && byte != '\r' && byte != end_of_input_byte;
 }
 
 // A byte of a number token.
@@ -143,7 +133,7 @@ std::size_t take_line_piece(TextChannel& channel, std::size_t max, Put put) {
   if (!ready_for(channel, ChannelMode::reading)) return 0;
   std::size_t length = 0;
   while (length < max && has_unread_byte(channel)) {
-    const auto run = line_text_run(channel, max - length);
+    const auto run = buffered_run(channel, max - length, is_line_text);
     if (run != 0) put(channel.buffer.data() + channel.position, run);
     channel.position += run;
     length += run;

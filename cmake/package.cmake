@@ -45,8 +45,7 @@ if(WIN32)
   endfunction()
   install_windows_text(${PROJECT_SOURCE_DIR}/docs/windows-package.txt
     README.txt)
-  install_windows_text(${PROJECT_SOURCE_DIR}/docs/run-time-errors.txt
-    run-time-errors.txt)
+  install_windows_text(${run_time_errors_text} run-time-errors.txt)
   install_windows_text(${PROJECT_SOURCE_DIR}/LICENSE LICENSE.txt)
 
   set(CPACK_GENERATOR ZIP)
@@ -139,8 +138,9 @@ add_custom_target(compressed_documents ALL DEPENDS ${compressed_files})
 # The README for a user of the programs; the build guide stays in the tree.
 install(FILES ${PROJECT_SOURCE_DIR}/docs/linux-package.md
   DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME README.md)
-install(FILES ${PROJECT_SOURCE_DIR}/docs/run-time-errors.txt
-  ${package_folder}/changelog.gz ${package_folder}/copyright
+install(FILES ${run_time_errors_text} RENAME run-time-errors.txt
+  DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${package_folder}/changelog.gz ${package_folder}/copyright
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # What only one package carries: the archive its README at the top, where an

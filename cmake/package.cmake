@@ -118,8 +118,8 @@ add_compressed(${PROJECT_SOURCE_DIR}/CHANGELOG ${package_folder}/changelog.gz)
 # LICENSE: its title, the copyright line, and the terms, in paragraphs; in
 # Debian's format a paragraph break is a line " .".
 file(READ ${PROJECT_SOURCE_DIR}/LICENSE licence)
-string(REGEX MATCH "Copyright \\(c\\) ([^\n]*)" _ "${licence}")
-set(copyright_holders "${CMAKE_MATCH_1}")
+string(REGEX REPLACE "^Copyright \\(c\\) " "" copyright_holders
+  "${licence_copyright}")
 string(REGEX REPLACE "^.*Copyright[^\n]*\n\n" "" licence_terms "${licence}")
 string(STRIP "${licence_terms}" licence_terms)
 string(REPLACE "\n\n" "\n.\n" licence_terms "${licence_terms}")

@@ -36,9 +36,11 @@ if(WIN32)
     endif()
   endforeach()
 
-  # Written with CR LF, so that every Windows editor shows their lines.
+  # Written with CR LF, so that every Windows editor shows their lines, and
+  # with the build's facts in place of their @names@ (README.txt's Windows).
   function(install_windows_text source name)
     file(READ ${source} text)
+    string(CONFIGURE "${text}" text @ONLY)
     string(REPLACE "\n" "\r\n" text "${text}")
     file(WRITE ${CMAKE_BINARY_DIR}/package/${name} "${text}")
     install(FILES ${CMAKE_BINARY_DIR}/package/${name} DESTINATION .)

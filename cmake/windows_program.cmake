@@ -6,9 +6,9 @@
 # The Windows versions the programs are made for, oldest first: the version
 # number, the name a user knows it by, and the identifier a manifest's
 # supportedOS gives it (Windows 11 takes that of Windows 10). The first is
-# the one the programs need: the platform layer calls what Windows Vista
-# brought (SetFileInformationByHandle, GetTickCount64,
-# SetThreadStackGuarantee).
+# the one the programs need: they import what Windows Vista brought, the
+# platform layer SetFileInformationByHandle and SetThreadStackGuarantee,
+# the threads library GetTickCount64.
 set(windows_versions
   "6.0|Windows Vista|{e2011457-1546-43c5-a5fe-008deee3d3f0}"
   "6.1|Windows 7|{35138b9a-5d96-4fbd-8e2d-a2440225f93a}"

@@ -1,35 +1,36 @@
-// The text layer on real files: number tokens, line reads, failure codes.
+// The text layer on the in-memory platform: number tokens, line reads,
+// blocks, failure codes; a name too long for the system, on the system
+// itself (text_channel_system_test.cpp).
 #include "text_channel.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
-#include "scratch_folder.h"
+#include "platform_double.h"
 
 using namespace runtime;
 
 namespace {
 
-namespace fs = std::filesystem;
-
-struct TextChannelTest : ScratchFolderTest {
+struct TextChannelTest : testing::Test {
   TextChannel channel;
 
   void SetUp() override {
-    ScratchFolderTest::SetUp();
+    reset_platform_double();
     take_io_code();
   }
-  // An open file cannot be deleted on Windows, so the channel is closed
-  // first.
-  void TearDown() override {
-    if (channel.mode == ChannelMode::reading ||
-        channel.mode == ChannelMode::writing) {
-      close_channel(channel);
-    }
-    take_io_code();
-    ScratchFolderTest::TearDown();
+
+  // The double's folder is flat: a file's path is its name.
+  static std::string path(const std::string& name) { return name; }
+  static void write_file(const std::string& name, const std::string& bytes) {
+    put_file(name, bytes);
+  }
+  static std::string file_bytes(const std::string& name) {
+    return double_file_bytes(name).value_or("");
+  }
+  static bool exists(const std::string& name) {
+    return find_file(name) != nullptr;
   }
 
   // A channel open for reading on a file holding the bytes.
@@ -196,7 +197,7 @@ TEST_F(TextChannelTest, ACopyStopsAtADestinationThatCannotWrite) {
   copy_unread_bytes(in, closed);
   EXPECT_EQ(take_io_code(), 105);
   EXPECT_FALSE(at_end(in));
-  EXPECT_FALSE(fs::exists(path("never")));
+  EXPECT_FALSE(exists(path("never")));
 }
 
 TEST_F(TextChannelTest, OpeningForWritingEmptiesOrRefusesAnExistingFile) {
@@ -234,7 +235,7 @@ TEST_F(TextChannelTest, MisuseOfAChannelStoresTheRuntimeCodes) {
   EXPECT_EQ(take_io_code(), 104);
   write_text(channel, "x");
   EXPECT_EQ(take_io_code(), 105);
-  EXPECT_FALSE(fs::exists(path("never")));
+  EXPECT_FALSE(exists(path("never")));
   TextChannel model;
   runtime::bind(model, path("never"));
   copy_access(model, reading("text"));
@@ -254,11 +255,11 @@ TEST_F(TextChannelTest, PlatformRefusalsStoreThePlatformCodes) {
   delete_file(channel);
   EXPECT_EQ(take_io_code(), 2);
 
-  // A file standing where a folder of the path should be.
-  write_file("plain", "");
-  runtime::bind(channel, path("plain") + "/file");
+  fail_call(PlatformCall::create_for_writing, 3);
+  runtime::bind(channel, path("output"));
   open_for_writing(channel);
   EXPECT_EQ(take_io_code(), 3);
+  EXPECT_EQ(channel.mode, ChannelMode::closed);
 }
 
 TEST_F(TextChannelTest, RenameMovesTheFileAndRefusesAnExistingName) {
@@ -274,20 +275,10 @@ TEST_F(TextChannelTest, RenameMovesTheFileAndRefusesAnExistingName) {
   EXPECT_EQ(take_io_code(), 0);
   EXPECT_EQ(channel.name, path("third"));
   EXPECT_EQ(file_bytes("third"), "1");
-  EXPECT_FALSE(fs::exists(path("first")));
+  EXPECT_FALSE(exists(path("first")));
   delete_file(channel);
   EXPECT_EQ(take_io_code(), 0);
-  EXPECT_FALSE(fs::exists(path("third")));
-}
-
-TEST_F(TextChannelTest, ANameTooLongIsRefusedNotCut) {
-  const std::string long_name(300, 'n');
-  write_file(long_name.substr(0, 200), "another file");
-  runtime::bind(channel, path(long_name));
-  EXPECT_EQ(channel.name, path(long_name));
-  open_for_reading(channel);
-  EXPECT_NE(take_io_code(), 0);
-  EXPECT_EQ(channel.mode, ChannelMode::closed);
+  EXPECT_FALSE(exists(path("third")));
 }
 
 }  // namespace

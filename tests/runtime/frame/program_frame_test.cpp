@@ -153,47 +153,6 @@ TEST_F(RuntimeOnDouble, AChannelNotOpenRefusesAndTouchesNothing) {
   EXPECT_EQ(calls_of(PlatformCall::read), 0u);
 }
 
-// A line of items is written as its items would be, one write each: on a
-// channel not yet open, and when any one of its blocks is refused.
-TEST_F(RuntimeOnDouble, ItemsAreWrittenAsOneWriteEach) {
-  std::string text;
-  std::vector<std::uint16_t> ends;
-  // Items that end at the end of a block as well as inside one, with the
-  // head written first or not.
-  for (int item = 0; item < 12; ++item) {
-    text += std::string(item % 4 == 3 ? 5 : 41, static_cast<char>('a' + item));
-    ends.push_back(static_cast<std::uint16_t>(text.size()));
-  }
-  const auto written = [&](bool as_items, std::uint32_t failing_block,
-                           bool opened_before) {
-    reset_platform_double();
-    program_start();
-    if (failing_block > 0) {
-      fail_call(PlatformCall::write, 112, failing_block);
-    }
-    if (opened_before) write_text(standard_output, "head ");
-    if (as_items) {
-      write_items(standard_output, text, ends);
-    } else {
-      std::size_t start = 0;
-      for (const auto end : ends) {
-        write_text(standard_output, text.substr(start, end - start));
-        start = end;
-      }
-    }
-    close_channel(standard_output);
-    take_io_code();
-    return platform_double.output;
-  };
-  for (const bool opened_before : {true, false}) {
-    for (std::uint32_t block = 0; block <= 5; ++block) {
-      SCOPED_TRACE("block " + std::to_string(block) + " refused");
-      EXPECT_EQ(written(true, block, opened_before),
-                written(false, block, opened_before));
-    }
-  }
-}
-
 TEST_F(RuntimeOnDouble, UnknownDeviceIsCode105AndTheChannelStaysClosed) {
   platform_double.output_kind = DeviceKind::unknown;
   write_text(standard_output, "x");

@@ -23,6 +23,17 @@
 
 namespace runtime {
 
+// The text layer's own I/O codes, beside the platform's (error_numbers.h).
+namespace io_code {
+inline constexpr std::int32_t read_beyond_end = 100;
+inline constexpr std::int32_t disk_write_error = 101;
+inline constexpr std::int32_t not_bound = 102;
+inline constexpr std::int32_t not_open = 103;
+inline constexpr std::int32_t not_open_for_reading = 104;
+inline constexpr std::int32_t not_open_for_writing = 105;
+inline constexpr std::int32_t invalid_number = 106;
+}  // namespace io_code
+
 enum class ChannelMode { not_bound, closed, reading, writing };
 
 // A channel's buffer is one block of the platform's reads and writes.

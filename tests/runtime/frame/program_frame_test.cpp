@@ -324,6 +324,14 @@ ErrorEnd kind_end(std::int32_t kind) {
       [kind] { run_time_error(kind, platform_double.load_address + 0x40); });
 }
 
+// The kind raised with an I/O code pending.
+ErrorEnd kind_end_with_code(std::int32_t kind, std::int32_t code) {
+  return error_end_of([kind, code] {
+    pending_io_code = code;
+    run_time_error(kind, platform_double.load_address + 0x40);
+  });
+}
+
 // Every fault the platform can deliver ends the program with one line and
 // that number, one of the numbers the users' list gives the program's own
 // faults: never success. Which fault gives which number the real faults
@@ -342,18 +350,58 @@ TEST_F(RuntimeOnDouble, EveryFaultEndsWithItsLineAndExitCode) {
   }
 }
 
-// Every kind of run-time error ends the program with one line and its
-// number as the exit code; only the low seven bits of a kind count: 128 + 30
-// is kind 30. The kinds the programs raise give the users' numbers.
+// Every kind of the kinds table, raised, ends the program with its line and
+// its number as the exit code; every kind past the table is its own number,
+// and only the low seven bits of a kind count.
 TEST_F(RuntimeOnDouble, EveryKindEndsWithItsLineAndExitCode) {
-  for (std::int32_t kind = 1; kind < 128; ++kind) {
+  const std::pair<std::int32_t, std::int32_t> table[] = {
+      {1, 203},  {2, 204},  {3, 200},  {4, 201},  {5, 215},  {6, 207},
+      {7, 200},  {8, 205},  {9, 206},  {10, 219}, {11, 216}, {12, 218},
+      {13, 217}, {14, 202}, {15, 220}, {16, 221}, {17, 222}, {18, 223},
+      {19, 224}, {20, 225}, {21, 227}, {22, 0},   {23, 228}, {24, 229},
+  };
+  for (const auto& [kind, number] : table) {
     SCOPED_TRACE(kind);
     const auto end = kind_end(kind);
-    EXPECT_EQ(end.exit_code, end.number);
-    EXPECT_EQ(kind_end(kind + 128).number, end.number);
+    EXPECT_EQ(end.number, number);
+    EXPECT_EQ(end.exit_code, number);
+    EXPECT_EQ(kind_end(kind + 128).number, number);
   }
+  for (std::int32_t kind = 25; kind < 128; ++kind) {
+    SCOPED_TRACE(kind);
+    EXPECT_EQ(kind_end(kind).number, kind);
+    EXPECT_EQ(kind_end(kind).exit_code, kind);
+    EXPECT_EQ(kind_end(kind + 128).number, kind);
+  }
+  // Kind 0 is the failed check: the pending I/O code's number.
+  const auto end = kind_end_with_code(error_kind::failed_check, 106);
+  EXPECT_EQ(end.number, 106);
+  EXPECT_EQ(end.exit_code, 106);
   EXPECT_EQ(kind_end(error_kind::memory_exhausted).number, 203);
+  EXPECT_EQ(kind_end(error_kind::invalid_release).number, 204);
   EXPECT_EQ(kind_end(error_kind::float_overflow).number, 205);
+}
+
+// A ninth clean-up action, one more than the table holds, is a fault of
+// the program: it aborts.
+template <int N>
+void clean_up_action() {
+  static volatile int runs = 0;
+  runs = runs + N;
+}
+
+TEST(CleanUpDeathTest, ANinthActionAborts) {
+  const auto register_nine = [] {
+    reset_platform_double();
+    program_start();
+    for (const CleanUpAction action :
+         {clean_up_action<1>, clean_up_action<2>, clean_up_action<3>,
+          clean_up_action<4>, clean_up_action<5>, clean_up_action<6>,
+          clean_up_action<7>, clean_up_action<8>}) {
+      register_clean_up(action);
+    }
+  };
+  EXPECT_DEATH(register_nine(), "");
 }
 
 }  // namespace

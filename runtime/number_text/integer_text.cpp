@@ -19,8 +19,10 @@ constexpr std::uint32_t most_before_a_decimal_digit =
 constexpr std::uint32_t most_before_a_hexadecimal_digit =
     std::numeric_limits<std::uint32_t>::max() / 16;
 
-// "-2147483648" is the longest text of a 32-bit value.
-constexpr std::size_t longest_digits = 11;
+// The digits of the largest magnitude, 2147483648, and the sign: the
+// longest text, "-2147483648", fills the buffer of integer_text.
+constexpr std::size_t longest_digits =
+    std::numeric_limits<std::uint32_t>::digits10 + 1 + 1;
 
 std::optional<std::uint32_t> hexadecimal_digit(char c) {
   if (c >= 'a' && c <= 'f') return static_cast<std::uint32_t>(c - 'a' + 10);

@@ -40,6 +40,7 @@ struct FaultNumber {
   std::int32_t number;
 };
 
+// One row for each fault, in the order of Fault: a fault is its row's place.
 constexpr std::array<FaultNumber, 15> fault_numbers = {{
     {Fault::access_violation, 216},
     {Fault::array_bounds_exceeded, 201},
@@ -57,7 +58,13 @@ constexpr std::array<FaultNumber, 15> fault_numbers = {{
     {Fault::control_c_exit, 217},
     {Fault::other, unnumbered_error},
 }};
-static_assert(fault_numbers.back().fault == Fault::other);
+constexpr bool rows_in_fault_order() {
+  for (std::size_t i = 0; i < fault_numbers.size(); ++i) {
+    if (static_cast<std::size_t>(fault_numbers[i].fault) != i) return false;
+  }
+  return fault_numbers.back().fault == Fault::other;
+}
+static_assert(rows_in_fault_order());
 
 // The number's last digit is the 17th character of the message.
 constexpr std::size_t number_end = 17;
@@ -120,12 +127,8 @@ std::int32_t run_time_error_number(std::int32_t kind) {
   return kind;
 }
 
-// Fault::other's row comes last, so every fault finds its row.
 std::int32_t fault_error_number(Fault fault) {
-  for (const auto& row : fault_numbers) {
-    if (row.fault == fault) return row.number;
-  }
-  return fault_numbers.back().number;
+  return fault_numbers[static_cast<std::size_t>(fault)].number;
 }
 
 RunTimeErrorMessage run_time_error_message(std::int32_t number,

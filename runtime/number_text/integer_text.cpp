@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <limits>
 
 namespace runtime {
@@ -20,9 +21,9 @@ constexpr std::uint32_t most_before_a_hexadecimal_digit =
     std::numeric_limits<std::uint32_t>::max() / 16;
 
 // The digits of the largest magnitude, 2147483648, and the sign: the
-// longest text, "-2147483648", fills the buffer of integer_text.
+// longest text, "-2147483648".
 constexpr std::size_t longest_digits =
-    std::numeric_limits<std::uint32_t>::digits10 + 1 + 1;
+    std::numeric_limits<std::int32_t>::digits10 + 1 + 1;
 
 std::optional<std::uint32_t> hexadecimal_digit(char c) {
   if (c >= 'a' && c <= 'f') return static_cast<std::uint32_t>(c - 'a' + 10);
@@ -88,23 +89,19 @@ std::optional<std::int32_t> parse_integer(std::string_view token) {
 
 ShortString<short_string_limit> integer_text(std::int32_t value,
                                              std::int32_t width) {
-  // The digits from the last one, then the sign, towards the front.
+  // to_chars writes no further than the end it is given.
   std::array<char, longest_digits> digits{};
-  auto first = digits.end();
-  auto magnitude = value < 0 ? 0u - static_cast<std::uint32_t>(value)
-                             : static_cast<std::uint32_t>(value);
-  do {
-    *--first = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  if (value < 0) *--first = '-';
-  const auto length = static_cast<std::int32_t>(digits.end() - first);
+  const auto written =
+      std::to_chars(digits.data(), digits.data() + digits.size(), value);
+  const std::string_view number(digits.data(), written.ptr);
   const std::int32_t blanks =
-      std::max(std::min(width, short_string_limit) - length, 0);
+      std::max(std::min(width, short_string_limit) -
+                   static_cast<std::int32_t>(number.size()),
+               0);
   ShortString<short_string_limit> text;
   std::fill_n(text.bytes.begin(), blanks, ' ');
   text.length = static_cast<std::uint8_t>(blanks);
-  append_text(text, std::string_view(first, digits.end()));
+  append_text(text, number);
   return text;
 }
 

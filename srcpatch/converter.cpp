@@ -26,69 +26,17 @@ struct LineMarks {
 };
 
 template <std::size_t N>
-bool is_one_of(std::string_view text,
-               const std::array<std::string_view, N>& marks) {
-  return std::find(marks.begin(), marks.end(), text) != marks.end();
+bool holds_one_of(std::string_view line,
+                  const std::array<std::string_view, N>& marks) {
+  return std::any_of(marks.begin(), marks.end(), [line](std::string_view mark) {
+    return line.find(mark) != std::string_view::npos;
+  });
 }
 
-// The searches rely on the shape of the marks: every end mark is four bytes
-// ending in "."; every program word is seven bytes beginning with "p" or
-// "P", and each heading mark is a program word and one blank.
-constexpr std::size_t end_mark_length = 4;
-constexpr std::size_t program_word_length = 7;
-
-constexpr bool marks_have_their_shape() {
-  bool shaped = heading_marks.size() == program_words.size();
-  for (const auto mark : end_marks) {
-    shaped = shaped && mark.size() == end_mark_length && mark.ends_with('.');
-  }
-  for (std::size_t i = 0; i < program_words.size(); ++i) {
-    const auto word = program_words[i];
-    const auto heading = heading_marks[i];
-    shaped = shaped && word.size() == program_word_length &&
-             (word.front() == 'p' || word.front() == 'P') &&
-             heading.size() == program_word_length + 1 &&
-             heading.starts_with(word) && heading.ends_with(' ');
-  }
-  return shaped;
-}
-static_assert(marks_have_their_shape());
-
-// Each "." of the line is tested as the end of an end mark.
-bool holds_end_mark(std::string_view line) {
-  for (auto dot = line.find('.'); dot != std::string_view::npos;
-       dot = line.find('.', dot + 1)) {
-    if (dot + 1 >= end_mark_length &&
-        is_one_of(line.substr(dot + 1 - end_mark_length, end_mark_length),
-                  end_marks)) {
-      return true;
-    }
-  }
-  return false;
-}
-
-// Each letter of the line is tested as the start of a program word, and of
-// a heading mark.
-void find_program_words(std::string_view line, char letter, LineMarks& marks) {
-  for (auto at = line.find(letter);
-       at != std::string_view::npos && !marks.heading_mark;
-       at = line.find(letter, at + 1)) {
-    if (is_one_of(line.substr(at, program_word_length), program_words)) {
-      marks.program_word = true;
-      marks.heading_mark =
-          is_one_of(line.substr(at, program_word_length + 1), heading_marks);
-    }
-  }
-}
-
-// One search along the line for each byte that a mark begins or ends with,
-// rather than one for each of the nine marks.
 LineMarks marks_of(std::string_view line) {
-  LineMarks marks;
-  marks.end_mark = holds_end_mark(line);
-  find_program_words(line, 'p', marks);
-  find_program_words(line, 'P', marks);
-  return marks;
+  return {.end_mark = holds_one_of(line, end_marks),
+          .program_word = holds_one_of(line, program_words),
+          .heading_mark = holds_one_of(line, heading_marks)};
 }
 
 bool source_ended() {

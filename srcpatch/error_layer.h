@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "program_frame.h"
+#include "text_channel.h"
 
 namespace srcpatch {
 

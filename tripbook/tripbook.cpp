@@ -1,12 +1,7 @@
 #include "tripbook.h"
 
 #include <algorithm>
-#include <bit>
-#include <cstring>
-#include <numeric>
-#include <span>
 #include <string_view>
-#include <utility>
 
 #include "integer_text.h"
 #include "program_frame.h"
@@ -109,51 +104,23 @@ void read_trip_count() {
   } while (!is_valid_count(trip_count));
 }
 
-// A listing line made whole before it is written, with the end of each of
-// its items, so that it is written as its items would be one by one.
-struct ListingLine {
-  // Two places, two amounts of at most 255 characters, seven numbers and
-  // the texts between them.
-  std::array<char, 1024> bytes;
-  std::size_t length = 0;
-  std::array<std::uint16_t, 32> item_ends{};
-  std::size_t items = 0;
-};
-
-void end_item(ListingLine& line) {
-  line.item_ends[line.items++] = static_cast<std::uint16_t>(line.length);
-}
-
-void add_text(ListingLine& line, std::string_view text) {
-  std::memcpy(line.bytes.data() + line.length, text.data(), text.size());
-  line.length += text.size();
-  end_item(line);
-}
-
-void add_integer(ListingLine& line, std::int32_t value) {
-  line.length += static_cast<std::size_t>(
-      integer_field(value, 0, line.bytes.data() + line.length));
-  end_item(line);
-}
-
-void add_amount(ListingLine& line, double amount) {
-  add_text(line, text_of(real_text(extended_of_double(amount), amount_width,
-                                   amount_decimals)));
+void write_amount(double amount) {
+  write_real(standard_output, extended_of_double(amount), amount_width,
+             amount_decimals);
 }
 
 // The departure or the arrival part of a listing line: date, hour and stamp.
-void add_moment(ListingLine& line, const TripMoment& moment,
-                const Stamp& stamp) {
-  add_integer(line, moment.day);
-  add_text(line, ".");
-  add_integer(line, moment.month);
-  add_text(line, ".");
-  add_integer(line, moment.year);
-  add_text(line, " g. ");
-  add_integer(line, moment.hour);
-  add_text(line, " (");
-  add_text(line, text_of(stamp));
-  add_text(line, ") ");
+void write_moment(const TripMoment& moment, const Stamp& stamp) {
+  write_integer(standard_output, moment.day);
+  write_char(standard_output, '.');
+  write_integer(standard_output, moment.month);
+  write_char(standard_output, '.');
+  write_integer(standard_output, moment.year);
+  write_text(standard_output, " g. ");
+  write_integer(standard_output, moment.hour);
+  write_text(standard_output, " (");
+  write_text(standard_output, text_of(stamp));
+  write_text(standard_output, ") ");
 }
 
 }  // namespace
@@ -222,37 +189,27 @@ std::int32_t duration_between(const TripMoment& departure,
 }
 
 Stamp make_stamp(const TripMoment& moment) {
-  // Each piece is made where it goes and cut there: the last has room for
-  // the longest field after the others.
-  static_assert((stamp_pieces.size() - 1) * stamp_piece_length +
-                    integer_digits_limit <=
-                stamp_length);
   Stamp stamp;
   for (const auto& piece : stamp_pieces) {
-    const auto length = integer_field(moment.*piece.field, piece.minimum_width,
-                                      stamp.bytes.data() + stamp.length);
-    stamp.length = static_cast<std::uint8_t>(
-        stamp.length +
-        std::min(static_cast<std::size_t>(length), stamp_piece_length));
+    const auto text = integer_text(moment.*piece.field, piece.minimum_width);
+    append_text(stamp, text_of(text).substr(0, stamp_piece_length));
   }
   return stamp;
 }
 
+// One output statement: the check follows the line end.
 void print_trip(const Trip& trip) {
-  ListingLine line;
-  add_text(line, text_of(trip.departure_place));
-  add_text(line, " ");
-  add_text(line, text_of(trip.arrival_place));
-  add_text(line, " ");
-  add_amount(line, trip.distance_km);
-  add_text(line, " ");
-  add_amount(line, trip.price);
-  add_text(line, " ");
-  add_moment(line, trip.departure, trip.departure_stamp);
-  add_moment(line, trip.arrival, trip.arrival_stamp);
-  add_integer(line, trip.duration_hours);
-  write_items(standard_output, std::string_view(line.bytes.data(), line.length),
-              std::span(line.item_ends.data(), line.items));
+  write_text(standard_output, text_of(trip.departure_place));
+  write_char(standard_output, ' ');
+  write_text(standard_output, text_of(trip.arrival_place));
+  write_char(standard_output, ' ');
+  write_amount(trip.distance_km);
+  write_char(standard_output, ' ');
+  write_amount(trip.price);
+  write_char(standard_output, ' ');
+  write_moment(trip.departure, trip.departure_stamp);
+  write_moment(trip.arrival, trip.arrival_stamp);
+  write_integer(standard_output, trip.duration_hours);
   write_line_end(standard_output);
   check_io();
 }
@@ -263,76 +220,13 @@ void print_all_trips() {
   }
 }
 
-namespace {
-
-// The first 16 bytes of a record's key, high byte first and zeros after the
-// text, which order as the texts do; only keys that begin alike are
-// compared as texts.
-struct KeyHead {
-  std::uint64_t first;
-  std::uint64_t second;
-  std::uint8_t length;
-};
-
-constexpr std::size_t key_head_length = 2 * sizeof(std::uint64_t);
-
-// Eight bytes of the key from the place on, the first highest.
-std::uint64_t key_word(const Place& key, std::size_t from) {
-  constexpr std::size_t word_size = sizeof(std::uint64_t);
-  std::uint64_t word;
-  std::memcpy(&word, key.bytes.data() + from, word_size);
-  if constexpr (std::endian::native == std::endian::little) {
-    word = __builtin_bswap64(word);
-  }
-  const std::size_t kept =
-      key.length > from ? std::min<std::size_t>(key.length - from, word_size)
-                        : 0;
-  return kept == 0 ? 0 : word & ~std::uint64_t{0} << (8 * (word_size - kept));
-}
-
-}  // namespace
-
-// The exchange sort of the table, done by a merge sort of the positions: an
-// exchange happens only for a strictly greater key, so the order it leaves
-// is the one stable order, which a stable sort gives as well, in n log n
-// comparisons instead of n^2 / 2 and with each record moved once.
+// The exchange sort swaps two records only for a strictly greater key, so
+// the order it leaves is the stable order of the keys, which
+// std::stable_sort gives too.
 void sort_trips(Place Trip::*key) {
-  if (trip_count < 2) return;
-  const auto count = static_cast<std::size_t>(trip_count);
-  std::array<KeyHead, trip_table_size> heads;
-  for (std::size_t i = 0; i < count; ++i) {
-    const Stamp& text = trips[i].*key;
-    heads[i] = {key_word(text, 0), key_word(text, 8), text.length};
-  }
-  std::array<std::int16_t, trip_table_size> order;
-  std::iota(order.begin(), order.begin() + count, std::int16_t{0});
   std::stable_sort(
-      order.begin(), order.begin() + count,
-      [&heads, key](std::int16_t a, std::int16_t b) {
-        const KeyHead& x = heads[a];
-        const KeyHead& y = heads[b];
-        if (x.first != y.first) return x.first < y.first;
-        if (x.second != y.second) return x.second < y.second;
-        // Whole in their heads, the shorter text is smaller.
-        if (x.length <= key_head_length && y.length <= key_head_length) {
-          return x.length < y.length;
-        }
-        return trips[a].*key < trips[b].*key;
-      });
-  // Follows each cycle of the permutation with one record aside.
-  for (std::size_t start = 0; start < count; ++start) {
-    if (order[start] < 0) continue;
-    Trip aside = trips[start];
-    std::size_t to = start;
-    for (auto from = static_cast<std::size_t>(order[to]); from != start;
-         from = static_cast<std::size_t>(order[to])) {
-      trips[to] = trips[from];
-      order[to] = -1;
-      to = from;
-    }
-    trips[to] = aside;
-    order[to] = -1;
-  }
+      trips.begin(), trips.begin() + trip_count,
+      [key](const Trip& a, const Trip& b) { return a.*key < b.*key; });
 }
 
 void report_by_arrival_place() {

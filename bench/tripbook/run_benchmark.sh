@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Whole-process benchmark of tripbook on a generated input of 1000 trips,
-# with standard output to a file: wall time, peak memory, instructions, and
-# how the instructions divide between the three sorts and the reading and
-# writing of the dialogue.
+# start-up included, read from a file with standard output to a file, and
+# through pipes both ways: the wall time of each, the peak memory, the
+# instructions, and how they divide between the three sorts and the reading
+# and writing of the dialogue.
 #
 #   run_benchmark.sh INPUT_GENERATOR TRIPBOOK WORK_FOLDER [RUNS]
 set -euo pipefail
@@ -12,7 +13,7 @@ source "$(dirname "$0")/../measure.sh"
 generator=$1
 tripbook=$2
 work=$3
-runs=${4:-20}
+runs=${4:-30}
 mkdir -p "$work"
 input=$work/trips_1000.txt
 output=$work/tripbook_output.txt
@@ -22,26 +23,30 @@ output=$work/tripbook_output.txt
 echo "input: $(wc -c <"$input") bytes; output: $(wc -c <"$output") bytes"
 
 # Wall time of whole runs, in microseconds: the minimum and the median.
-run_tripbook() { "$tripbook" <"$input" >"$output"; }
-times=()
-for ((i = 0; i < runs; i++)); do
-  timed_run true run_tripbook
-  times+=("$run_time")
+from_file() { "$tripbook" <"$input" >"$output"; }
+through_pipes() { cat "$input" | "$tripbook" | cat >"$output"; }
+for way in from_file through_pipes; do
+  times=()
+  for ((i = 0; i < runs; i++)); do
+    timed_run true "$way"
+    times+=("$run_time")
+  done
+  echo "wall time $way over $runs runs:" \
+    "min $(printf '%s\n' "${times[@]}" | sort -n | head -1) us," \
+    "median $(printf '%s\n' "${times[@]}" | median) us"
 done
-echo "wall time over $runs runs: min $(printf '%s\n' "${times[@]}" | sort -n | head -1) us," \
-  "median $(printf '%s\n' "${times[@]}" | median) us"
 
 /usr/bin/time -f "peak memory: %M KiB" "$tripbook" <"$input" 2>&1 \
   >"$output" | tail -1
 
 total=$(instructions "" "$input" "$output" "$tripbook")
 trips=1000
-echo "instructions ($instruction_counter): $total, $((total / trips)) per trip" \
-  "(goal: below 8000000); output $(md5sum <"$output" | cut -d' ' -f1)"
+echo "instructions ($instruction_counter): $total, $((total / trips)) per trip;" \
+  "output $(md5sum <"$output" | cut -d' ' -f1)"
 # The shares, by callgrind.
 total=$(instruction_counter=callgrind instructions "" "$input" "$output" \
   "$tripbook")
-for part in "sort_trips*" "enter_trip*" "print_trip*" "runtime::real_text*" \
+for part in "*sort_trips*" "enter_trip*" "print_trip*" "runtime::real_text*" \
   "runtime::platform_read*" "runtime::platform_write*"; do
   count=$(instructions "$part" "$input" "$output" "$tripbook")
   share=$((count * 1000 / total))

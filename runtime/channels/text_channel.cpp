@@ -54,6 +54,23 @@ bool ready_for(TextChannel& channel, ChannelMode mode) {
   return channel.mode == mode;
 }
 
+// Gives false when bytes were dropped or the channel cannot write.
+bool write_bytes(TextChannel& channel, std::string_view text) {
+  if (!ready_for(channel, ChannelMode::writing)) return false;
+  while (!text.empty()) {
+    const auto room = channel_buffer_size - channel.fill;
+    const auto count = std::min<std::size_t>(room, text.size());
+    std::memcpy(channel.buffer.data() + channel.fill, text.data(), count);
+    channel.fill += static_cast<std::uint32_t>(count);
+    text.remove_prefix(count);
+    // A refused block drops the rest of this write too.
+    if (channel.fill == channel_buffer_size && !flush_buffer(channel)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 int refill(TextChannel& channel) {
   channel.position = 0;
   channel.fill = 0;
@@ -304,43 +321,8 @@ std::string_view read_number_token(TextChannel& channel, std::size_t limit,
   return {token, length};
 }
 
-namespace {
-
-// The usual whole-number token: a sign or none and one to nine decimal
-// digits, ending inside the buffer; nine digits cannot overflow. The blanks
-// before it are passed over as read_number_token passes them. Gives nothing,
-// and leaves the position at the token, for any other.
-std::optional<std::int32_t> read_short_decimal(TextChannel& channel) {
-  constexpr std::uint32_t most_digits = 9;
-  const auto* bytes = channel.buffer.data();
-  std::uint32_t at = channel.position;
-  while (at < channel.fill && is_blank(bytes[at])) ++at;
-  channel.position = at;
-  if (at == channel.fill) return std::nullopt;
-  const bool negative = bytes[at] == '-';
-  if (negative || bytes[at] == '+') ++at;
-  const std::uint32_t first = at;
-  std::int32_t value = 0;
-  for (; at < channel.fill && at - first < most_digits; ++at) {
-    const auto digit = static_cast<std::uint32_t>(bytes[at] - '0');
-    if (digit > 9) break;
-    value = value * 10 + static_cast<std::int32_t>(digit);
-  }
-  // A tenth digit, or any other byte above a blank, is for parse_integer.
-  if (at == first || at == channel.fill || bytes[at] > ' ') {
-    return std::nullopt;
-  }
-  channel.position = at;
-  return negative ? -value : value;
-}
-
-}  // namespace
-
 std::int32_t read_integer(TextChannel& channel) {
   constexpr std::size_t token_limit = 32;
-  if (channel.mode == ChannelMode::reading) {
-    if (const auto value = read_short_decimal(channel)) return *value;
-  }
   return read_number<token_limit>(channel, parse_integer);
 }
 
@@ -376,12 +358,6 @@ std::string read_long_string(TextChannel& channel) {
 }
 
 void skip_line(TextChannel& channel) {
-  // The usual case, after a number: the LF is the next byte.
-  if (channel.mode == ChannelMode::reading && channel.position < channel.fill &&
-      channel.buffer[channel.position] == '\n') {
-    ++channel.position;
-    return;
-  }
   if (!ready_for(channel, ChannelMode::reading)) return;
   while (has_unread_byte(channel)) {
     channel.position +=
@@ -398,67 +374,23 @@ void copy_unread_bytes(TextChannel& source, TextChannel& destination) {
   bool written = true;
   while (written && has_unread_byte(source)) {
     const auto* unread = source.buffer.data() + source.position;
-    written = write_text_through(
+    written = write_bytes(
         destination, std::string_view(reinterpret_cast<const char*>(unread),
                                       source.fill - source.position));
     source.position = source.fill;
   }
 }
 
-bool write_text_through(TextChannel& channel, std::string_view text) {
-  if (!ready_for(channel, ChannelMode::writing)) return false;
-  while (!text.empty()) {
-    const auto room = channel_buffer_size - channel.fill;
-    const auto count = std::min<std::size_t>(room, text.size());
-    std::memcpy(channel.buffer.data() + channel.fill, text.data(), count);
-    channel.fill += static_cast<std::uint32_t>(count);
-    text.remove_prefix(count);
-    // A refused block drops the rest of this write too.
-    if (channel.fill == channel_buffer_size && !flush_buffer(channel)) {
-      return false;
-    }
-  }
-  return true;
+void write_text(TextChannel& channel, std::string_view text) {
+  write_bytes(channel, text);
 }
 
-void write_items(TextChannel& channel, std::string_view text,
-                 std::span<const std::uint16_t> item_ends) {
-  // A channel that is not yet writing is tried again for every item.
-  if (channel.mode != ChannelMode::writing) {
-    std::size_t start = 0;
-    for (const auto end : item_ends) {
-      write_text_through(channel, text.substr(start, end - start));
-      start = end;
-    }
-    return;
-  }
-  std::size_t at = 0;
-  auto item_end = item_ends.begin();
-  while (at < text.size()) {
-    const auto count = std::min<std::size_t>(channel_buffer_size - channel.fill,
-                                             text.size() - at);
-    std::memcpy(channel.buffer.data() + channel.fill, text.data() + at, count);
-    channel.fill += static_cast<std::uint32_t>(count);
-    at += count;
-    if (channel.fill < channel_buffer_size || flush_buffer(channel)) continue;
-    while (item_end != item_ends.end() && *item_end < at) ++item_end;
-    if (item_end == item_ends.end()) return;
-    at = *item_end;
-  }
+void write_char(TextChannel& channel, char c) {
+  write_bytes(channel, std::string_view(&c, 1));
 }
 
 void write_integer(TextChannel& channel, std::int32_t value) {
-  // Digits that leave room in the buffer are made where they go.
-  if (channel.mode == ChannelMode::writing &&
-      channel.fill + integer_digits_limit < channel_buffer_size) {
-    channel.fill += static_cast<std::uint32_t>(integer_field(
-        value, 0,
-        reinterpret_cast<char*>(channel.buffer.data() + channel.fill)));
-    return;
-  }
-  std::array<char, integer_digits_limit> digits;
-  const auto length = integer_field(value, 0, digits.data());
-  write_text(channel, std::string_view(digits.data(), length));
+  write_text(channel, text_of(integer_text(value, 0)));
 }
 
 void write_real(TextChannel& channel, Extended value, std::int32_t width,
@@ -466,7 +398,7 @@ void write_real(TextChannel& channel, Extended value, std::int32_t width,
   write_text(channel, text_of(real_text(value, width, decimals)));
 }
 
-void end_write_statement_through(TextChannel& channel) {
+void end_write_statement(TextChannel& channel) {
   switch (channel.mode) {
     case ChannelMode::writing:
       if (channel.statement_flush) flush_buffer(channel);
@@ -477,6 +409,11 @@ void end_write_statement_through(TextChannel& channel) {
       if (&channel != &standard_output) store_code(io_code::not_open);
       return;
   }
+}
+
+void write_line_end(TextChannel& channel) {
+  write_text(channel, line_end);
+  end_write_statement(channel);
 }
 
 std::int32_t take_io_code() {

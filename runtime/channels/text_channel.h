@@ -13,8 +13,6 @@
 
 #include <array>
 #include <cstdint>
-#include <cstring>
-#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -24,6 +22,17 @@
 #include "short_string.h"
 
 namespace runtime {
+
+// The text layer's own I/O codes, beside the platform's (error_numbers.h).
+namespace io_code {
+inline constexpr std::int32_t read_beyond_end = 100;
+inline constexpr std::int32_t disk_write_error = 101;
+inline constexpr std::int32_t not_bound = 102;
+inline constexpr std::int32_t not_open = 103;
+inline constexpr std::int32_t not_open_for_reading = 104;
+inline constexpr std::int32_t not_open_for_writing = 105;
+inline constexpr std::int32_t invalid_number = 106;
+}  // namespace io_code
 
 enum class ChannelMode { not_bound, closed, reading, writing };
 
@@ -148,57 +157,19 @@ Value read_number(TextChannel& channel, Parse parse) {
 }
 
 // Writes the text, handing each full buffer to the platform; a refused block
-// drops the rest of the text. False when bytes were dropped or the channel
-// cannot write. write_text and write_char come here for a text that fills
-// the buffer or a channel not yet writing.
-bool write_text_through(TextChannel& channel, std::string_view text);
-
-// A text that leaves room in the buffer of a writing channel goes straight
-// into it: the statements of a line make no call for each of their items.
-inline void write_text(TextChannel& channel, std::string_view text) {
-  if (channel.mode == ChannelMode::writing &&
-      channel.fill < channel_buffer_size &&
-      text.size() < channel_buffer_size - channel.fill) {
-    std::memcpy(channel.buffer.data() + channel.fill, text.data(), text.size());
-    channel.fill += static_cast<std::uint32_t>(text.size());
-    return;
-  }
-  write_text_through(channel, text);
-}
-
-inline void write_char(TextChannel& channel, char c) {
-  if (channel.mode == ChannelMode::writing &&
-      channel.fill + 1 < channel_buffer_size) {
-    channel.buffer[channel.fill++] = static_cast<std::uint8_t>(c);
-    return;
-  }
-  write_text_through(channel, std::string_view(&c, 1));
-}
-
-// The items of a statement laid end to end in text, each ending at its
-// offset in item_ends, written as write_text would write each in turn: a
-// refused block drops the rest of its own item only.
-void write_items(TextChannel& channel, std::string_view text,
-                 std::span<const std::uint16_t> item_ends);
-
+// drops the rest of the text.
+void write_text(TextChannel& channel, std::string_view text);
+void write_char(TextChannel& channel, char c);
 void write_integer(TextChannel& channel, std::int32_t value);
 // The value in fixed notation with the decimals, or scientific notation for
 // negative decimals and large values, in a field of the width.
 void write_real(TextChannel& channel, Extended value, std::int32_t width,
                 std::int32_t decimals);
-// The end of a write statement on a channel that is not writing, or that
-// hands its buffer on at each: end_write_statement comes here for those.
-void end_write_statement_through(TextChannel& channel);
-
-inline void end_write_statement(TextChannel& channel) {
-  if (channel.mode == ChannelMode::writing && !channel.statement_flush) return;
-  end_write_statement_through(channel);
-}
-
-inline void write_line_end(TextChannel& channel) {
-  write_text(channel, line_end);
-  end_write_statement(channel);
-}
+// Hands the buffer on when the channel's statement flush is on; stores code
+// 103 on a closed channel other than standard_output.
+void end_write_statement(TextChannel& channel);
+// CR LF, and the end of the statement.
+void write_line_end(TextChannel& channel);
 
 // Hands the bytes that the buffer of a channel open for writing holds to the
 // platform; a refusal stores its code, drops them and gives false.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <new>
 #include <string_view>
 
@@ -18,22 +19,28 @@ FaultHook fault_hook = nullptr;
 
 namespace {
 
-// One per module of the program; the runtime's text layer is the only one.
+// One per module of the program that has a clean-up: the text layer's, and
+// srcpatch's error layer's.
 constexpr int clean_up_capacity = 8;
 std::array<CleanUpAction, clean_up_capacity> clean_up_actions{};
 int clean_ups_registered = 0;
 
-// Kinds 3 to 24, in order; kind 0 is the I/O code, kind 1 203, kind 2 204,
-// and every kind from 25 is its own number.
-constexpr std::array<std::int32_t, 22> numbers_of_kinds_3_to_24 = {
-    200, 201, 215, 207, 200, 205, 206, 219, 216, 218, 217,
-    202, 220, 221, 222, 223, 224, 225, 227, 0,   228, 229};
+// The kinds table from kind 1 on: kind 0 takes the pending I/O code's number,
+// and every kind past the table is its own number. The 0 of kind 22 is the
+// table's own; no program raises that kind.
+constexpr std::array<std::int32_t, 24> numbers_of_kinds_from_1 = {
+    203, 204, 200, 201, 215, 207, 200, 205, 206, 219, 216, 218,
+    217, 202, 220, 221, 222, 223, 224, 225, 227, 0,   228, 229};
+
+// Kinds are counted by their low seven bits.
+constexpr std::int32_t kind_mask = 0x7F;
 
 struct FaultNumber {
   Fault fault;
   std::int32_t number;
 };
 
+// One row for each fault, in the order of Fault: a fault is its row's place.
 constexpr std::array<FaultNumber, 15> fault_numbers = {{
     {Fault::access_violation, 216},
     {Fault::array_bounds_exceeded, 201},
@@ -49,10 +56,18 @@ constexpr std::array<FaultNumber, 15> fault_numbers = {{
     {Fault::privileged_instruction, 218},
     {Fault::stack_overflow, 202},
     {Fault::control_c_exit, 217},
-    {Fault::other, 255},
+    {Fault::other, unnumbered_error},
 }};
+constexpr bool rows_in_fault_order() {
+  for (std::size_t i = 0; i < fault_numbers.size(); ++i) {
+    if (static_cast<std::size_t>(fault_numbers[i].fault) != i) return false;
+  }
+  return fault_numbers.back().fault == Fault::other;
+}
+static_assert(rows_in_fault_order());
 
-constexpr std::string_view message_template = "Runtime error     at 00000000";
+// The number's last digit is the 17th character of the message.
+constexpr std::size_t number_end = 17;
 
 void handle_fault(Fault fault, CodeAddress address) {
   platform_load_floating_point_setting(floating_point_control_word);
@@ -98,42 +113,43 @@ void program_start() {
 }
 
 std::int32_t io_error_number(std::int32_t code) {
+  // A run-time error number is a byte.
   const std::int32_t number = code & 0xFF;
-  return number != 0 || code == 0 ? number : unnumbered_io_error;
+  return number != 0 || code == 0 ? number : unnumbered_error;
 }
 
 std::int32_t run_time_error_number(std::int32_t kind) {
   if (kind == error_kind::failed_check) return io_error_number(pending_io_code);
-  if (kind == error_kind::memory_exhausted) return 203;
-  if (kind == 2) return 204;
-  if (kind >= 3 && kind <= 24) return numbers_of_kinds_3_to_24[kind - 3];
+  if (kind >= 1 &&
+      kind <= static_cast<std::int32_t>(numbers_of_kinds_from_1.size())) {
+    return numbers_of_kinds_from_1[kind - 1];
+  }
   return kind;
 }
 
 std::int32_t fault_error_number(Fault fault) {
-  for (const auto& row : fault_numbers) {
-    if (row.fault == fault) return row.number;
-  }
-  return 255;
+  return fault_numbers[static_cast<std::size_t>(fault)].number;
 }
 
-std::array<char, 29> run_time_error_message(std::int32_t number,
-                                            CodeAddress location) {
-  std::array<char, 29> message{};
+RunTimeErrorMessage run_time_error_message(std::int32_t number,
+                                           CodeAddress location) {
+  RunTimeErrorMessage message{};
   message_template.copy(message.data(), message.size());
+  // A number of 0 to 255 has at most three digits, which stand in the
+  // template's blanks.
   auto rest = static_cast<std::uint32_t>(number);
-  for (int at = 16; at >= 0; --at) {
-    message[at] = static_cast<char>('0' + rest % 10);
+  auto digit = message.begin() + number_end;
+  do {
+    *--digit = static_cast<char>('0' + rest % 10);
     rest /= 10;
-    if (rest == 0) break;
-  }
+  } while (rest != 0);
   const auto digits = location_digits(location);
   std::copy(digits.begin(), digits.end(), message.end() - digits.size());
   return message;
 }
 
-std::array<char, 8> location_digits(CodeAddress location) {
-  std::array<char, 8> digits{};
+std::array<char, location_digit_count> location_digits(CodeAddress location) {
+  std::array<char, location_digit_count> digits{};
   auto distance =
       static_cast<std::uint32_t>(location - platform_load_address());
   for (auto at = digits.rbegin(); at != digits.rend(); ++at) {
@@ -152,7 +168,7 @@ void show_message_box(std::string_view text, std::string_view caption) {
 }
 
 void run_time_error(std::int32_t kind, CodeAddress location) {
-  kind &= 0x7F;
+  kind &= kind_mask;
   if (runtime_error_hook != nullptr) runtime_error_hook(kind, location);
   stop_with_error(run_time_error_number(kind), location);
 }
@@ -162,9 +178,6 @@ void stop_with_error(std::int32_t number, CodeAddress location) {
   end_program(number);
 }
 
-// A clean-up that fails, as the last block of standard output written to a
-// full disk, turns a normal end into that failure's run-time error; an error
-// already reported keeps its number.
 void run_program(ProgramKind kind, void (*main_flow)()) {
   is_console = kind == ProgramKind::console;
   program_start();
@@ -179,6 +192,9 @@ void end_program(std::int32_t code) {
     error_location.reset();
   }
   for (int i = clean_ups_registered - 1; i >= 0; --i) clean_up_actions[i]();
+  // A clean-up that fails, as the last block of standard output written to
+  // a full disk, turns a normal end into that failure's run-time error; an
+  // error already reported keeps its number.
   const auto clean_up_code = take_io_code();
   if (exit_code == 0) exit_code = io_error_number(clean_up_code);
   platform_exit(exit_code);
@@ -221,15 +237,12 @@ void check_io() {
   }
 }
 
-// A module that starts again (a program run twice in one process, as the
-// tests do) keeps its one action.
 void register_clean_up(CleanUpAction action) {
   for (int i = 0; i < clean_ups_registered; ++i) {
     if (clean_up_actions[i] == action) return;
   }
-  if (clean_ups_registered < clean_up_capacity) {
-    clean_up_actions[clean_ups_registered++] = action;
-  }
+  if (clean_ups_registered == clean_up_capacity) std::abort();
+  clean_up_actions[clean_ups_registered++] = action;
 }
 
 }  // namespace runtime

@@ -24,11 +24,13 @@ extern bool is_console;
 extern std::int32_t exit_code;
 extern std::optional<CodeAddress> error_location;
 
-// The run-time error kinds that the programs raise; the kinds table gives
-// their numbers.
+// The run-time error kinds that the runtime raises, and the release of
+// memory that is not allocated, which the kinds table numbers but nothing
+// raises; the table gives their numbers.
 namespace error_kind {
 inline constexpr std::int32_t failed_check = 0;      // the pending I/O code's
 inline constexpr std::int32_t memory_exhausted = 1;  // 203
+inline constexpr std::int32_t invalid_release = 2;   // 204
 inline constexpr std::int32_t float_overflow = 8;    // 205
 }  // namespace error_kind
 
@@ -81,14 +83,19 @@ void write_prompt(std::string_view text);
 void write_line(std::string_view text);
 std::string read_line();
 
+// Adds a module's clean-up action, once: an action registered again (a
+// program run twice in one process, as the tests do) keeps its place. A
+// module more than the table holds is a fault of the program, which aborts.
 using CleanUpAction = void (*)();
 void register_clean_up(CleanUpAction action);
 
-// An I/O code whose low 8 bits are 0 would read as success.
-inline constexpr std::int32_t unnumbered_io_error = 255;
+// The run-time error number of a failure that has none of its own: a fault
+// of no other row, and an I/O code whose low 8 bits are 0, which would read
+// as success.
+inline constexpr std::int32_t unnumbered_error = 255;
 
 // The run-time error number of an I/O code: its low 8 bits, or
-// unnumbered_io_error when those are 0 and the code is not.
+// unnumbered_error when those are 0 and the code is not.
 std::int32_t io_error_number(std::int32_t code);
 
 // The run-time error number of a kind, by the kinds table; kind 0 takes the
@@ -100,12 +107,17 @@ std::int32_t fault_error_number(Fault fault);
 
 // The location's distance from the program's load address, in eight
 // upper-case hexadecimal digits with leading zeros.
-std::array<char, 8> location_digits(CodeAddress location);
+inline constexpr std::size_t location_digit_count = 8;
+std::array<char, location_digit_count> location_digits(CodeAddress location);
 
-// "Runtime error", the number ending at the 17th character, " at ", and the
-// location's digits.
-std::array<char, 29> run_time_error_message(std::int32_t number,
-                                            CodeAddress location);
+// "Runtime error", five blanks, "at", a blank and eight zeros, over which
+// the number is written to end at the 17th character and the location's
+// digits to end the line.
+inline constexpr std::string_view message_template =
+    "Runtime error     at 00000000";
+using RunTimeErrorMessage = std::array<char, message_template.size()>;
+RunTimeErrorMessage run_time_error_message(std::int32_t number,
+                                           CodeAddress location);
 
 // The full path of the program's own file.
 std::string program_path();

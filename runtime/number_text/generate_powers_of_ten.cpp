@@ -1,6 +1,7 @@
 // Writes powers_of_ten.h: the nearest extended values of the powers of ten
 // that the real-number text scales by, computed from the exact decimal powers
-// in integer arithmetic and written as hexadecimal floating literals.
+// in integer arithmetic and written as a 64-bit significand and a power of
+// two each.
 //
 //   generate_powers_of_ten OUTPUT_FILE
 //

@@ -33,7 +33,14 @@ constexpr std::int32_t max_width = short_string_limit;
 // L, 35 + 1 integer digits, the point, a sign and 216 decimals make 255.
 constexpr std::int32_t max_decimals = 216;
 constexpr std::int32_t max_fixed_exponent = 35;
+// M = v * 10^17 for v below 16 lies below 1.6 * 10^18, which 64 bits hold:
+// a leading 0 or 1 and 18 digits.
 constexpr std::int32_t digit_string_length = 18;
+// Around its digits a scientific text has its sign, the point, "E", the
+// exponent's sign and four digits; it shows at least the first digit and
+// one after the point, and at most the digit string.
+constexpr std::int32_t scientific_frame = 8;
+constexpr std::int32_t fewest_scientific_digits = 2;
 constexpr std::uint64_t ten_to_the_18 = 1'000'000'000'000'000'000;
 
 // Sign, exponent and significand as the x87 unit holds them.
@@ -96,12 +103,8 @@ constexpr std::array<PowerGroup, 3> power_groups = {{
     {large_powers.data(), 512, 10},
 }};
 
-constexpr auto small_count = static_cast<std::int32_t>(small_powers.size());
-
 // v * 10^k for 0 <= k < 5120, rounded after each factor.
 Extended multiplied_by_power_of_ten(Extended v, std::int32_t k) {
-  // The usual case: one factor of the first group, the only one taken.
-  if (k < small_count) return k == 0 ? v : extended_product(v, small_powers[k]);
   for (const auto& group : power_groups) {
     const std::int32_t index = k / group.step % group.count;
     if (index != 0) v = extended_product(v, group.powers[index]);
@@ -111,9 +114,6 @@ Extended multiplied_by_power_of_ten(Extended v, std::int32_t k) {
 
 // v / 10^k for 0 <= k < 5120, by the same factors in the same order.
 Extended divided_by_power_of_ten(Extended v, std::int32_t k) {
-  if (k < small_count) {
-    return k == 0 ? v : extended_quotient(v, small_powers[k]);
-  }
   for (const auto& group : power_groups) {
     const std::int32_t index = k / group.step % group.count;
     if (index != 0) v = extended_quotient(v, group.powers[index]);
@@ -121,40 +121,14 @@ Extended divided_by_power_of_ten(Extended v, std::int32_t k) {
   return v;
 }
 
-// The significand of a token as its digits are taken: m := m * 10 + digit.
-// While m stays below 10^18 every step is exact in the extended format, so
-// those steps are taken in 64-bit integer arithmetic, which is quicker and
-// gives the same value; the rest are extended steps, rounded each.
-struct Significand {
-  std::uint64_t whole = 0;  // m while exact is true
-  bool exact = true;
-  Extended m{};  // m once exact is false
-};
-
-// The digit a byte stands for, or a value above 9 for any other byte: bytes
-// below '0' wrap around.
-std::uint32_t digit_of(char c) {
-  return static_cast<std::uint32_t>(static_cast<unsigned char>(c) - '0');
-}
-
-// Takes the digits from at on into the significand; gives the place after
-// them.
+// Takes the digits from at on into m, m := m * 10 + digit, each step in the
+// extended format; gives the place after them.
 std::size_t accumulate_digits(std::string_view token, std::size_t at,
-                              Significand& significand) {
-  constexpr std::uint64_t exact_limit = 100'000'000'000'000'000;  // 10^17
-  for (; significand.exact && at < token.size(); ++at) {
-    const std::uint32_t digit = digit_of(token[at]);
-    if (digit > 9) return at;
-    if (significand.whole >= exact_limit) {
-      significand.exact = false;
-      significand.m = extended_of_integer(significand.whole);
-      break;
-    }
-    significand.whole = significand.whole * 10 + digit;
-  }
-  for (; at < token.size() && digit_of(token[at]) <= 9; ++at) {
-    significand.m = extended_sum(extended_product(significand.m, ten),
-                                 extended_of_integer(digit_of(token[at])));
+                              Extended& m) {
+  for (; at < token.size(); ++at) {
+    const auto digit = decimal_digit(token[at]);
+    if (!digit) break;
+    m = extended_sum(extended_product(m, ten), extended_of_integer(*digit));
   }
   return at;
 }
@@ -163,9 +137,7 @@ bool is_sign(std::string_view token, std::size_t at) {
   return at < token.size() && (token[at] == '+' || token[at] == '-');
 }
 
-Extended value_of(const Significand& significand, std::int64_t q) {
-  const Extended m = significand.exact ? extended_of_integer(significand.whole)
-                                       : significand.m;
+Extended value_of(Extended m, std::int64_t q) {
   if (q >= power_limit) {
     return extended_of_double(std::numeric_limits<double>::infinity());
   }
@@ -195,14 +167,11 @@ std::uint64_t scaled_integer(Extended v) {
 }
 
 // Writes n as exactly count decimal digits, leading zeros included.
-template <typename Whole>
-void write_digits(Whole n, std::int32_t count, char* digits) {
-  std::int32_t i = count;
-  for (; i >= 2; i -= 2) {
-    std::copy_n(decimal_digit_pairs.data() + 2 * (n % 100), 2, digits + i - 2);
-    n /= 100;
+void write_digits(std::uint64_t n, std::int32_t count, char* digits) {
+  for (std::int32_t i = count - 1; i >= 0; --i) {
+    digits[i] = static_cast<char>('0' + n % 10);
+    n /= 10;
   }
-  if (i == 1) digits[0] = static_cast<char>('0' + n % 10);
 }
 
 // Writes the digit string of M rounded at count digits (zeros after the
@@ -222,12 +191,7 @@ int rounded_digits(std::uint64_t m, std::int32_t count, char* digits) {
     ++leading;
     head = 0;
   }
-  // Nine digits fit 32 bits, whose arithmetic is quicker.
-  if (kept <= 9) {
-    write_digits(static_cast<std::uint32_t>(head), kept, digits);
-  } else {
-    write_digits(head, kept, digits);
-  }
+  write_digits(head, kept, digits);
   std::fill(digits + kept, digits + count, '0');
   return leading;
 }
@@ -292,7 +256,10 @@ ShortString<short_string_limit> fixed_text(const ScaledValue& scaled,
 ShortString<short_string_limit> scientific_text(const ScaledValue& scaled,
                                                 bool negative,
                                                 std::int32_t width) {
-  const std::int32_t n = width < 10 ? 2 : std::min(width - 8, 18);
+  const std::int32_t n =
+      std::clamp(width, fewest_scientific_digits + scientific_frame,
+                 digit_string_length + scientific_frame) -
+      scientific_frame;
   const std::uint64_t m = scaled_integer(scaled.value);
   // A scaled value of ten or more shows its leading 1 and n - 1 digits after
   // it: round at those n - 1, rather than at n and then cut the last.
@@ -318,24 +285,6 @@ ShortString<short_string_limit> scientific_text(const ScaledValue& scaled,
   return field;
 }
 
-// decimal_scale of v, whose bits are given, inlined where real_text uses it
-// so that the value stays in the unit's registers.
-[[gnu::always_inline]] inline ScaledValue scaled_decimally(
-    Extended v, const ExtendedBits& bits) {
-  std::int32_t exponent = 0;
-  if (bits.significand == 0) return {exponent, v};
-  for (int p = binary_exponent(bits);; p = binary_exponent(bits_of(v))) {
-    const std::int32_t k = decimal_exponent_estimate(p);
-    if (k == 0) return {exponent, v};
-    if (k > 0) {
-      v = divided_by_power_of_ten(v, k);
-    } else {
-      v = multiplied_by_power_of_ten(v, -k);
-    }
-    exponent += k;
-  }
-}
-
 }  // namespace
 
 std::optional<Extended> parse_real(std::string_view token) {
@@ -345,7 +294,7 @@ std::optional<Extended> parse_real(std::string_view token) {
     if (token.size() == 1) return std::nullopt;
     at = 1;
   }
-  Significand m;
+  Extended m{};
   at = accumulate_digits(token, at, m);
   std::uint32_t fraction_digits = 0;
   if (at < token.size() && token[at] == '.') {
@@ -359,8 +308,8 @@ std::optional<Extended> parse_real(std::string_view token) {
     const bool negative_exponent = is_sign(token, at) && token[at] == '-';
     if (is_sign(token, at)) ++at;
     const std::size_t first = at;
-    for (; at < token.size() && digit_of(token[at]) <= 9; ++at) {
-      exponent = exponent * 10 + digit_of(token[at]);
+    for (; at < token.size() && decimal_digit(token[at]); ++at) {
+      exponent = exponent * 10 + *decimal_digit(token[at]);
     }
     if (at == first) return std::nullopt;
     if (negative_exponent) exponent = 0u - exponent;
@@ -373,7 +322,19 @@ std::optional<Extended> parse_real(std::string_view token) {
 }
 
 ScaledValue decimal_scale(Extended v) {
-  return scaled_decimally(v, bits_of(v));
+  std::int32_t exponent = 0;
+  for (ExtendedBits bits = bits_of(v); bits.significand != 0;
+       bits = bits_of(v)) {
+    const std::int32_t k = decimal_exponent_estimate(binary_exponent(bits));
+    if (k == 0) break;
+    if (k > 0) {
+      v = divided_by_power_of_ten(v, k);
+    } else {
+      v = multiplied_by_power_of_ten(v, -k);
+    }
+    exponent += k;
+  }
+  return {exponent, v};
 }
 
 DecimalDigits decimal_digits(Extended v, std::int32_t count) {
@@ -394,10 +355,10 @@ ShortString<short_string_limit> real_text(Extended value, std::int32_t width,
   }
   const Extended v = bits.negative ? extended_negated(value) : value;
   if (decimals < 0) {
-    return scientific_text(scaled_decimally(v, bits), bits.negative, width);
+    return scientific_text(decimal_scale(v), bits.negative, width);
   }
   ScaledValue scaled{0, v};
-  if (!extended_less(v, ten)) scaled = scaled_decimally(v, bits);
+  if (!extended_less(v, ten)) scaled = decimal_scale(v);
   if (scaled.exponent > max_fixed_exponent) {
     return scientific_text(scaled, bits.negative, width);
   }

@@ -1,7 +1,7 @@
-// The I/O codes of the system, each named once: the 32-bit Windows error
-// numbers that the platform layer reports on every platform, and the text
-// layer's own codes. A code becomes a run-time error number by its low
-// 8 bits.
+// The I/O codes of the operating system, each named once: the 32-bit
+// Windows error numbers that the platform layer reports on every platform.
+// The text channels add codes of their own. A code becomes a run-time error
+// number by its low 8 bits.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +10,6 @@ namespace runtime {
 
 namespace io_code {
 
-// Of the operating system.
 inline constexpr std::int32_t file_not_found = 2;
 inline constexpr std::int32_t path_not_found = 3;
 inline constexpr std::int32_t too_many_open_files = 4;
@@ -26,15 +25,6 @@ inline constexpr std::int32_t already_exists = 183;
 inline constexpr std::int32_t file_name_too_long = 206;
 inline constexpr std::int32_t file_too_large = 223;
 inline constexpr std::int32_t pipe_being_closed = 232;
-
-// The text layer's own.
-inline constexpr std::int32_t read_beyond_end = 100;
-inline constexpr std::int32_t disk_write_error = 101;
-inline constexpr std::int32_t not_bound = 102;
-inline constexpr std::int32_t not_open = 103;
-inline constexpr std::int32_t not_open_for_reading = 104;
-inline constexpr std::int32_t not_open_for_writing = 105;
-inline constexpr std::int32_t invalid_number = 106;
 
 }  // namespace io_code
 

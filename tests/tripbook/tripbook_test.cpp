@@ -92,8 +92,8 @@ TEST(MakeStamp, MatchesTheTable) {
 }
 
 // A key's text stops at its length, and a NUL byte after it is a character
-// of its own: the keys that stand first, in their heads and after them. Keys
-// that share their first 16 bytes are ordered by the bytes after them.
+// of its own; keys that begin alike are ordered by the first byte where they
+// differ, however far in.
 TEST(SortTrips, TheSmallerKeyComesFirstWhereverTheKeysDiffer) {
   using namespace std::string_view_literals;
   const struct {

@@ -153,47 +153,6 @@ TEST_F(RuntimeOnDouble, AChannelNotOpenRefusesAndTouchesNothing) {
   EXPECT_EQ(calls_of(PlatformCall::read), 0u);
 }
 
-// A line of items is written as its items would be, one write each: on a
-// channel not yet open, and when any one of its blocks is refused.
-TEST_F(RuntimeOnDouble, ItemsAreWrittenAsOneWriteEach) {
-  std::string text;
-  std::vector<std::uint16_t> ends;
-  // Items that end at the end of a block as well as inside one, with the
-  // head written first or not.
-  for (int item = 0; item < 12; ++item) {
-    text += std::string(item % 4 == 3 ? 5 : 41, static_cast<char>('a' + item));
-    ends.push_back(static_cast<std::uint16_t>(text.size()));
-  }
-  const auto written = [&](bool as_items, std::uint32_t failing_block,
-                           bool opened_before) {
-    reset_platform_double();
-    program_start();
-    if (failing_block > 0) {
-      fail_call(PlatformCall::write, 112, failing_block);
-    }
-    if (opened_before) write_text(standard_output, "head ");
-    if (as_items) {
-      write_items(standard_output, text, ends);
-    } else {
-      std::size_t start = 0;
-      for (const auto end : ends) {
-        write_text(standard_output, text.substr(start, end - start));
-        start = end;
-      }
-    }
-    close_channel(standard_output);
-    take_io_code();
-    return platform_double.output;
-  };
-  for (const bool opened_before : {true, false}) {
-    for (std::uint32_t block = 0; block <= 5; ++block) {
-      SCOPED_TRACE("block " + std::to_string(block) + " refused");
-      EXPECT_EQ(written(true, block, opened_before),
-                written(false, block, opened_before));
-    }
-  }
-}
-
 TEST_F(RuntimeOnDouble, UnknownDeviceIsCode105AndTheChannelStaysClosed) {
   platform_double.output_kind = DeviceKind::unknown;
   write_text(standard_output, "x");
@@ -365,6 +324,14 @@ ErrorEnd kind_end(std::int32_t kind) {
       [kind] { run_time_error(kind, platform_double.load_address + 0x40); });
 }
 
+// The kind raised with an I/O code pending.
+ErrorEnd kind_end_with_code(std::int32_t kind, std::int32_t code) {
+  return error_end_of([kind, code] {
+    pending_io_code = code;
+    run_time_error(kind, platform_double.load_address + 0x40);
+  });
+}
+
 // Every fault the platform can deliver ends the program with one line and
 // that number, one of the numbers the users' list gives the program's own
 // faults: never success. Which fault gives which number the real faults
@@ -383,18 +350,58 @@ TEST_F(RuntimeOnDouble, EveryFaultEndsWithItsLineAndExitCode) {
   }
 }
 
-// Every kind of run-time error ends the program with one line and its
-// number as the exit code; only the low seven bits of a kind count: 128 + 30
-// is kind 30. The kinds the programs raise give the users' numbers.
+// Every kind of the kinds table, raised, ends the program with its line and
+// its number as the exit code; every kind past the table is its own number,
+// and only the low seven bits of a kind count.
 TEST_F(RuntimeOnDouble, EveryKindEndsWithItsLineAndExitCode) {
-  for (std::int32_t kind = 1; kind < 128; ++kind) {
+  const std::pair<std::int32_t, std::int32_t> table[] = {
+      {1, 203},  {2, 204},  {3, 200},  {4, 201},  {5, 215},  {6, 207},
+      {7, 200},  {8, 205},  {9, 206},  {10, 219}, {11, 216}, {12, 218},
+      {13, 217}, {14, 202}, {15, 220}, {16, 221}, {17, 222}, {18, 223},
+      {19, 224}, {20, 225}, {21, 227}, {22, 0},   {23, 228}, {24, 229},
+  };
+  for (const auto& [kind, number] : table) {
     SCOPED_TRACE(kind);
     const auto end = kind_end(kind);
-    EXPECT_EQ(end.exit_code, end.number);
-    EXPECT_EQ(kind_end(kind + 128).number, end.number);
+    EXPECT_EQ(end.number, number);
+    EXPECT_EQ(end.exit_code, number);
+    EXPECT_EQ(kind_end(kind + 128).number, number);
   }
+  for (std::int32_t kind = 25; kind < 128; ++kind) {
+    SCOPED_TRACE(kind);
+    EXPECT_EQ(kind_end(kind).number, kind);
+    EXPECT_EQ(kind_end(kind).exit_code, kind);
+    EXPECT_EQ(kind_end(kind + 128).number, kind);
+  }
+  // Kind 0 is the failed check: the pending I/O code's number.
+  const auto end = kind_end_with_code(error_kind::failed_check, 106);
+  EXPECT_EQ(end.number, 106);
+  EXPECT_EQ(end.exit_code, 106);
   EXPECT_EQ(kind_end(error_kind::memory_exhausted).number, 203);
+  EXPECT_EQ(kind_end(error_kind::invalid_release).number, 204);
   EXPECT_EQ(kind_end(error_kind::float_overflow).number, 205);
+}
+
+// A ninth clean-up action, one more than the table holds, is a fault of
+// the program: it aborts.
+template <int N>
+void clean_up_action() {
+  static volatile int runs = 0;
+  runs = runs + N;
+}
+
+TEST(CleanUpDeathTest, ANinthActionAborts) {
+  const auto register_nine = [] {
+    reset_platform_double();
+    program_start();
+    for (const CleanUpAction action :
+         {clean_up_action<1>, clean_up_action<2>, clean_up_action<3>,
+          clean_up_action<4>, clean_up_action<5>, clean_up_action<6>,
+          clean_up_action<7>, clean_up_action<8>}) {
+      register_clean_up(action);
+    }
+  };
+  EXPECT_DEATH(register_nine(), "");
 }
 
 }  // namespace

@@ -89,7 +89,7 @@ TEST(IntegerText, PadsToTheWidthAndNeverCuts) {
     EXPECT_EQ(text_of(integer_text(row.value, row.width)), row.text)
         << row.value << " width " << row.width;
   }
-  EXPECT_EQ(text_of(integer_text(1, 1000)).size(), 255u);
+  EXPECT_EQ(text_of(integer_text(1, 1000)), std::string(254, ' ') + "1");
 }
 
 }  // namespace

@@ -313,6 +313,29 @@ case_byte_26_kept() {
   expect_absent out.txt
 }
 
+# Windows takes a reserved name in any folder for its device; a Linux folder
+# holds such names, and FIFOs, as files. Each is refused before out.txt is
+# made, and nothing is read from it or waited on: the run stops with exit
+# code 1 (its box, with no screen to show it on, returns at once) and the
+# entry is left as it was.
+case_devices_refused() {
+  unset DISPLAY
+  local name
+  for name in aux.dpr NUL.dpr COM1.dpr con.dpr; do
+    put "$name" 'program X;\r\nend.\r\n'
+    run_srcpatch
+    expect_exit 1
+    expect_file "$name" 'program X;\r\nend.\r\n'
+    expect_absent out.txt
+    rm "$folder/$name"
+  done
+  mkfifo "$folder/pipe.dpr"
+  run_srcpatch
+  expect_exit 1
+  [ -p "$folder/pipe.dpr" ] || fail "pipe.dpr is no longer a FIFO"
+  expect_absent out.txt
+}
+
 # The Linux build's answers to --help and --version, and its refusal of any
 # other argument: on the stream named, nothing else, and no file touched.
 expect_answer() {

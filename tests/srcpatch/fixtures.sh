@@ -521,13 +521,18 @@ as_ordinary_user() {
   fi
 }
 
-# A folder that cannot be listed is no folder without project files.
+# A folder that cannot be listed is no folder without project files. The
+# user runs a copy of the program, since the build it comes from may lie
+# where only its owner can enter (a clone in a home folder of mode 700).
 case_unlisted_folder() {
   put l.dpr 'program L;\n'
+  local copy=("${program[@]}")
+  copy[-1]=$work/$module
+  cp "${program[-1]}" "${copy[-1]}"
   chmod 711 "$work"
   chmod 333 "$folder"
   status=0
-  (cd "$folder" && as_ordinary_user timeout 120 "${program[@]}") \
+  (cd "$folder" && as_ordinary_user timeout 120 "${copy[@]}") \
     </dev/null >"$work/output" 2>"$work/errors" || status=$?
   chmod 755 "$folder"
   expect_report EInOutError 'File access denied.'

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
-#include <vector>
+#include <unordered_set>
 
 #include "error_layer.h"
 #include "long_string.h"
@@ -152,14 +152,13 @@ void convert_folder() {
   // A folder that cannot be listed is no folder without project files.
   check_io();
   if (!found) end_program(0);
-  // The search may list a converted file again under its name.
-  std::vector<std::string> converted;
+  // The search may list a converted file again under its name; a hash set
+  // tells so in the same time however many files the folder holds.
+  std::unordered_set<std::string> converted;
   do {
-    if (has_project_extension(entry.name) &&
-        std::find(converted.begin(), converted.end(), entry.name) ==
-            converted.end()) {
+    if (has_project_extension(entry.name) && !converted.contains(entry.name)) {
       convert_project_file(entry.name);
-      converted.push_back(entry.name);
+      converted.insert(entry.name);
     }
   } while (find_next_entry(search, entry) == 0);
   check_io();

@@ -4,10 +4,9 @@
 // no text work at all.
 //
 //   copy_sources   (in the folder of the sources, as srcpatch runs)
-#include <algorithm>
 #include <array>
 #include <string>
-#include <vector>
+#include <unordered_set>
 
 #include "platform.h"
 
@@ -51,14 +50,13 @@ int main() {
       0) {
     platform_exit(0);
   }
-  // The search may list a copied file again under its name.
-  std::vector<std::string> copied;
+  // The search may list a copied file again under its name; told as srcpatch
+  // tells it, by a hash set.
+  std::unordered_set<std::string> copied;
   do {
-    if (std::find(copied.begin(), copied.end(), entry.name) != copied.end()) {
-      continue;
-    }
+    if (copied.contains(entry.name)) continue;
     if (!copy_in_place(entry.name)) platform_exit(1);
-    copied.push_back(entry.name);
+    copied.insert(entry.name);
   } while (platform_find_next(search, entry) == 0);
   platform_find_close(search);
   platform_exit(0);

@@ -30,9 +30,10 @@ std::int32_t platform_guard_standard_streams();
 
 // An existing file, for reading only; others may read it meanwhile but not
 // write it. A file that another program holds open for writing is refused:
-// error 32. A folder is refused: error 5; on POSIX so is anything else that
-// is no regular file, a FIFO or a device, and a symbolic link, which is not
-// followed.
+// error 32. A folder is refused: error 5, and so is anything else that is
+// no file on a disk, a FIFO or a device (on Windows a reserved device name
+// such as aux.dpr too, which is not opened), and on POSIX a symbolic link,
+// which is not followed.
 HandleResult platform_open_for_reading(const std::string& name);
 
 // A file for writing, with normal attributes; others may read it meanwhile.

@@ -13,6 +13,7 @@
 #include <array>
 #include <atomic>
 #include <cstdlib>
+#include <string_view>
 
 #include "platform.h"
 #include "x87_unit.h"
@@ -83,6 +84,18 @@ std::int32_t utf8_form(const wchar_t* wide, DWORD flags, std::string& text) {
                       nullptr);
   text.pop_back();  // the terminating NUL
   return 0;
+}
+
+// The system takes a reserved name (aux.dpr, COM1.dpr, NUL.dpr, ...) in any
+// folder for its device, and gives the device's path as its full path.
+bool names_a_device(const std::wstring& name) {
+  const DWORD size = GetFullPathNameW(name.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return false;
+  std::wstring full(size, L'\0');
+  const DWORD length =
+      GetFullPathNameW(name.c_str(), size, full.data(), nullptr);
+  return length < size &&
+         std::wstring_view(full.data(), length).starts_with(L"\\\\.\\");
 }
 
 HandleResult handle_or_error(HANDLE handle) {
@@ -230,12 +243,24 @@ std::int32_t platform_guard_standard_streams() {
   return 0;
 }
 
+// What is opened is what the folder search found, or nothing, with access
+// denied as a folder is refused: a reserved device name before the open (the
+// open of a serial port alone sets its lines), whatever else is no file on a
+// disk (a console, a port, a FIFO of a Linux folder under Wine) before a
+// byte is read.
 HandleResult platform_open_for_reading(const std::string& name) {
   std::wstring wide;
   if (const auto error = wide_name(name, wide)) return {0, error};
-  return handle_or_error(CreateFileW(wide.c_str(), GENERIC_READ,
-                                     FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                     FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (names_a_device(wide)) return {0, io_code::access_denied};
+  const HANDLE file =
+      CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return {0, last_error()};
+  if (GetFileType(file) != FILE_TYPE_DISK) {
+    CloseHandle(file);
+    return {0, io_code::access_denied};
+  }
+  return {portable(file), 0};
 }
 
 HandleResult platform_create_for_writing(const std::string& name,

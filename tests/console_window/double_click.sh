@@ -3,12 +3,15 @@
 # from the folder that holds it and the project files, which is then the
 # current folder. No console window may appear.
 #
-#   double_click.sh clean|read_only FIXTURES SCREENSHOT WINE_RUN PREFIX SRCPATCH
+#   double_click.sh clean|read_only|device FIXTURES SCREENSHOT WINE_RUN PREFIX
+#                   SRCPATCH
 #
 # clean: hello.dpr is converted and the run ends with exit code 0.
 # read_only: hello.dpr is read-only; the box captioned "Application Error"
 # must be the only window on the screen; Enter answers it, the run ends with
 # exit code 1, hello.dpr is unchanged and out.txt holds its converted text.
+# device: the source is aux.dpr, which Windows takes for its serial port:
+# the same box, and after Enter exit code 1, aux.dpr unchanged, no out.txt.
 # The screenshot is of the screen while the box waits, or after the clean run.
 set -euo pipefail
 export LC_ALL=C
@@ -26,7 +29,9 @@ trap 'stop_session; chmod -R u+w "$work"; rm -rf "$work"' EXIT
 
 folder=$work/project
 mkdir -p "$folder"
-cp "$fixtures/hello.dpr" "$folder/hello.dpr"
+source_name=hello.dpr
+[ "$action" = device ] && source_name=aux.dpr
+cp "$fixtures/hello.dpr" "$folder/$source_name"
 cp "$srcpatch" "$folder/srcpatch.exe"
 [ "$action" = read_only ] && chmod a-w "$folder/hello.dpr"
 
@@ -45,7 +50,7 @@ start_process "$wine_run" "$prefix" start /wait /d "$(windows_path "$folder")" \
 start_pid=${session_pids[-1]}
 
 expected_exit=0
-if [ "$action" = read_only ]; then
+if [ "$action" != clean ]; then
   expected_exit=1
   box=$(timeout "$wait_seconds" xdotool search --sync --onlyvisible \
     --name '^Application Error$' | head -n 1) || true
@@ -72,8 +77,11 @@ if [ "$action" = clean ]; then
   import -window root "$screenshot"
   cmp "$fixtures/hello.expected" "$folder/hello.dpr"
   [ ! -e "$folder/out.txt" ] || fail "out.txt was left in the folder"
-else
+elif [ "$action" = read_only ]; then
   cmp "$fixtures/hello.dpr" "$folder/hello.dpr"
   cmp "$fixtures/hello.expected" "$folder/out.txt"
+else
+  cmp "$fixtures/hello.dpr" "$folder/aux.dpr"
+  [ ! -e "$folder/out.txt" ] || fail "out.txt was made"
 fi
 echo "srcpatch by double click: exit code $status; screenshot in $screenshot"

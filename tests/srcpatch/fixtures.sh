@@ -313,6 +313,29 @@ case_byte_26_kept() {
   expect_absent out.txt
 }
 
+# Windows takes a reserved name in any folder for its device; a Linux folder
+# holds such names, and FIFOs, as files. Each is refused before out.txt is
+# made, and nothing is read from it or waited on: the run stops with exit
+# code 1 (its box, with no screen to show it on, returns at once) and the
+# entry is left as it was.
+case_devices_refused() {
+  unset DISPLAY
+  local name
+  for name in aux.dpr NUL.dpr COM1.dpr con.dpr; do
+    put "$name" 'program X;\r\nend.\r\n'
+    run_srcpatch
+    expect_exit 1
+    expect_file "$name" 'program X;\r\nend.\r\n'
+    expect_absent out.txt
+    rm "$folder/$name"
+  done
+  mkfifo "$folder/pipe.dpr"
+  run_srcpatch
+  expect_exit 1
+  [ -p "$folder/pipe.dpr" ] || fail "pipe.dpr is no longer a FIFO"
+  expect_absent out.txt
+}
+
 # The Linux build's answers to --help and --version, and its refusal of any
 # other argument: on the stream named, nothing else, and no file touched.
 expect_answer() {
@@ -498,13 +521,18 @@ as_ordinary_user() {
   fi
 }
 
-# A folder that cannot be listed is no folder without project files.
+# A folder that cannot be listed is no folder without project files. The
+# user runs a copy of the program, since the build it comes from may lie
+# where only its owner can enter (a clone in a home folder of mode 700).
 case_unlisted_folder() {
   put l.dpr 'program L;\n'
+  local copy=("${program[@]}")
+  copy[-1]=$work/$module
+  cp "${program[-1]}" "${copy[-1]}"
   chmod 711 "$work"
   chmod 333 "$folder"
   status=0
-  (cd "$folder" && as_ordinary_user timeout 120 "${program[@]}") \
+  (cd "$folder" && as_ordinary_user timeout 120 "${copy[@]}") \
     </dev/null >"$work/output" 2>"$work/errors" || status=$?
   chmod 755 "$folder"
   expect_report EInOutError 'File access denied.'

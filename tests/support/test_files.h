@@ -43,14 +43,20 @@ inline std::filesystem::path make_scratch_folder(const std::string& prefix) {
 }
 
 // Removes a scratch folder and all it holds. On Windows a read-only entry
-// cannot be removed until it is normal again.
+// cannot be removed until it is normal again, and the folder is named by its
+// verbatim path, in which a name the system takes for a device (aux.dpr) is
+// the file.
 inline void remove_scratch_folder(const std::filesystem::path& folder) {
   if (!std::filesystem::exists(folder)) return;
 #ifdef _WIN32
+  const std::filesystem::path verbatim =
+      L"\\\\?\\" + std::filesystem::absolute(folder).wstring();
   for (const auto& entry :
-       std::filesystem::recursive_directory_iterator(folder)) {
+       std::filesystem::recursive_directory_iterator(verbatim)) {
     SetFileAttributesW(entry.path().c_str(), FILE_ATTRIBUTE_NORMAL);
   }
-#endif
+  std::filesystem::remove_all(verbatim);
+#else
   std::filesystem::remove_all(folder);
+#endif
 }

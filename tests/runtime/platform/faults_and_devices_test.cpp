@@ -75,23 +75,27 @@ TEST_F(PlatformWin32Devices, EachHandleIsOfItsKind) {
   const auto file = (folder / "file.txt").string();
   write_file_bytes(file, "text");
   const auto disk = platform_open_for_reading(file);
-  const auto device = platform_open_for_reading("NUL");
+  // The layer opens no device for reading: the system opens it here.
+  const HANDLE device = CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ,
+                                    nullptr, OPEN_EXISTING, 0, nullptr);
   HANDLE read_end = nullptr;
   HANDLE write_end = nullptr;
   ASSERT_TRUE(CreatePipe(&read_end, &write_end, nullptr, 0));
   const HANDLE event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   ASSERT_EQ(disk.error, 0);
-  ASSERT_EQ(device.error, 0);
+  ASSERT_NE(device, INVALID_HANDLE_VALUE);
 
   EXPECT_EQ(platform_device_kind(disk.handle), DeviceKind::disk);
-  EXPECT_EQ(platform_device_kind(device.handle), DeviceKind::character);
+  EXPECT_EQ(platform_device_kind(reinterpret_cast<PlatformHandle>(device)),
+            DeviceKind::character);
   EXPECT_EQ(platform_device_kind(reinterpret_cast<PlatformHandle>(write_end)),
             DeviceKind::pipe);
   EXPECT_EQ(platform_device_kind(reinterpret_cast<PlatformHandle>(event)),
             DeviceKind::unknown);
 
-  for (const HANDLE handle : {read_end, write_end, event}) CloseHandle(handle);
-  EXPECT_EQ(platform_close(device.handle), 0);
+  for (const HANDLE handle : {device, read_end, write_end, event}) {
+    CloseHandle(handle);
+  }
   EXPECT_EQ(platform_close(disk.handle), 0);
 }
 

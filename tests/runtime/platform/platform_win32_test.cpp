@@ -1,7 +1,7 @@
 // What only the Windows platform layer has: pipes that break, the program's
-// own file under any name, bytes that are no name, a delete while another
-// program shares deleting, and a line read that control-C interrupts
-// (through platform_win32_child).
+// own file under any name, bytes that are no name, files under reserved
+// device names, a delete while another program shares deleting, and a line
+// read that control-C interrupts (through platform_win32_child).
 // The codes and file rules it shares with every layer are the platform
 // contract's (tests/runtime/platform).
 #include <gtest/gtest.h>
@@ -140,6 +140,32 @@ TEST_F(PlatformWin32Test, ANameThatIsNoUtf8NamesNoFile) {
   EXPECT_EQ(platform_delete(name),
             static_cast<std::int32_t>(ERROR_NO_UNICODE_TRANSLATION));
   EXPECT_EQ(::file_bytes(folder / L"\uFFFD.dpr"), "replacement");
+}
+
+// A file under a reserved device name, which a Linux folder or a \\?\ path
+// can hold, opens no device in its place: a port (aux, COM1, LPT1, PRN), the
+// console, the null device, in any letter case and with any extension. Where
+// the system takes the name for its device (Wine and Windows 10 do) it is
+// refused as no file on a disk; elsewhere it opens the file. Either way the
+// file is left as it was.
+TEST_F(PlatformWin32Test, AReservedDeviceNameOpensNoDevice) {
+  for (const char* name : {"aux.dpr", "COM1.dpr", "lpt1.dpr", "PRN.dpr",
+                           "Con.dpr", "NUL.dpr", "nul.bak.dpr"}) {
+    SCOPED_TRACE(name);
+    const fs::path verbatim = L"\\\\?\\" + (folder / name).wstring();
+    write_file_bytes(verbatim, "program X;");
+    const auto opened = platform_open_for_reading(path(name));
+    if (opened.error == 0) {
+      ASSERT_EQ(platform_device_kind(opened.handle), DeviceKind::disk);
+      char bytes[platform_block_limit];
+      const auto read = platform_read(opened.handle, bytes, sizeof bytes);
+      EXPECT_EQ(std::string(bytes, read.count), "program X;");
+      EXPECT_EQ(platform_close(opened.handle), 0);
+    } else {
+      EXPECT_EQ(opened.error, io_code::access_denied);
+    }
+    EXPECT_EQ(::file_bytes(verbatim), "program X;");
+  }
 }
 
 // A program that holds the source sharing even its deletion (an indexer, a

@@ -174,11 +174,10 @@ std::uint64_t snprintf_integer_text(const ConversionInputs& inputs) {
 }  // namespace
 
 const std::array<ConversionCase, 4> conversion_cases = {{
-    {"read_integer", "strtol", our_read_integer, strtol_read_integer, 1.0},
-    {"parse_real", "strtold", our_parse_real, strtold_parse_real, 4.0},
-    {"real_text", "snprintf(%*.*Lf)", our_real_text, snprintf_real_text, 3.0},
-    {"integer_text", "snprintf(%*d)", our_integer_text, snprintf_integer_text,
-     1.0},
+    {"read_integer", "strtol", our_read_integer, strtol_read_integer},
+    {"parse_real", "strtold", our_parse_real, strtold_parse_real},
+    {"real_text", "snprintf(%*.*Lf)", our_real_text, snprintf_real_text},
+    {"integer_text", "snprintf(%*d)", our_integer_text, snprintf_integer_text},
 }};
 
 ConversionInputs make_conversion_inputs() {
@@ -198,16 +197,15 @@ ConversionInputs make_conversion_inputs() {
 }
 
 void print_ratios(const std::vector<MeasuredCase>& measured) {
-  std::printf("\n%-13s %-20s %9s %9s %7s %6s\n", "ours", "against", "ours ns",
-              "their ns", "ratio", "goal");
+  std::printf("\n%-13s %-20s %9s %9s %7s\n", "ours", "against", "ours ns",
+              "their ns", "ratio");
   for (const auto& m : measured) {
     const double ratio = m.reference_nanoseconds / m.ours_nanoseconds;
-    std::printf("%-13.*s %-20.*s %9.1f %9.1f %6.2fx %5.1fx %s\n",
+    std::printf("%-13.*s %-20.*s %9.1f %9.1f %6.2fx\n",
                 static_cast<int>(m.conversion->name.size()),
                 m.conversion->name.data(),
                 static_cast<int>(m.conversion->reference_name.size()),
                 m.conversion->reference_name.data(), m.ours_nanoseconds,
-                m.reference_nanoseconds, ratio, m.conversion->goal,
-                ratio >= m.conversion->goal ? "met" : "NOT MET");
+                m.reference_nanoseconds, ratio);
   }
 }

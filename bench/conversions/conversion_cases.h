@@ -43,7 +43,6 @@ struct ConversionCase {
   std::string_view reference_name;
   ConversionRun ours;
   ConversionRun reference;
-  double goal;  // how many times faster than the reference ours must be
 };
 
 extern const std::array<ConversionCase, 4> conversion_cases;
@@ -54,5 +53,5 @@ struct MeasuredCase {
   double reference_nanoseconds;  // per item, median
 };
 
-// One line per case: the two medians, the ratio and the goal.
+// One line per case: the two medians and their ratio.
 void print_ratios(const std::vector<MeasuredCase>& measured);

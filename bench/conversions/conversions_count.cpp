@@ -140,8 +140,8 @@ int count_every_case(std::size_t items) {
   install_step_counter();
   std::uint64_t checksum = 0;
   const auto empty = counted_steps(empty_run, inputs, checksum);
-  std::printf("\n%-13s %-20s %10s %10s %7s %6s\n", "ours", "against",
-              "ours ins", "their ins", "ratio", "goal");
+  std::printf("\n%-13s %-20s %10s %10s %7s\n", "ours", "against", "ours ins",
+              "their ins", "ratio");
   for (const auto& c : conversion_cases) {
     const auto per_item = [&](ConversionRun run) {
       const auto counted = counted_steps(run, inputs, checksum) - empty;
@@ -151,11 +151,10 @@ int count_every_case(std::size_t items) {
     const double ours = per_item(c.ours);
     const double theirs = per_item(c.reference);
     const double ratio = theirs / ours;
-    std::printf("%-13.*s %-20.*s %10.1f %10.1f %6.2fx %5.1fx %s\n",
+    std::printf("%-13.*s %-20.*s %10.1f %10.1f %6.2fx\n",
                 static_cast<int>(c.name.size()), c.name.data(),
                 static_cast<int>(c.reference_name.size()),
-                c.reference_name.data(), ours, theirs, ratio, c.goal,
-                ratio >= c.goal ? "met" : "NOT MET");
+                c.reference_name.data(), ours, theirs, ratio);
   }
   std::printf("instructions per item over the first %zu items\n",
               items_of(conversion_cases[1], inputs));

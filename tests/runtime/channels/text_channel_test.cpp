@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "file_operations.h"
 #include "integer_text.h"
 #include "scratch_folder.h"
 

@@ -687,8 +687,8 @@ void platform_install_fault_handler(FaultHandler handler) {
   // A write past the file-size limit then fails with EFBIG, as one past the
   // end of the disk fails with ENOSPC.
   ignore_signal(SIGXFSZ);
-  // Tells of a writer that breaks a read lease; the leases are given back at
-  // once and want no notice.
+  // Tells of a lease's break, which the leases taken here do not send: the
+  // platform asks the lease itself.
   ignore_signal(SIGIO);
   stack_t alternate{};
   alternate.ss_sp = fault_stack.data();

@@ -138,7 +138,10 @@ std::int32_t hold(HeldFile& held, int fd, const std::string& name,
   const int kept = fcntl(fd, F_DUPFD_CLOEXEC, 0);
   if (kept < 0) return code_of(errno);
   held = {kept, fd, name, {}, leased, 0};
-  return result_of(fstat(fd, &held.status));
+  if (fstat(fd, &held.status) == 0) return 0;
+  const auto code = code_of(errno);
+  let_go(held);
+  return code;
 }
 
 // A writer breaks a lease; the system then reports it as no lease (from a
@@ -218,8 +221,9 @@ mode_t without_group_rights(mode_t permissions) {
 
 constexpr std::string_view access_list_attribute = "system.posix_acl_access";
 
-// What cp -p and a stream editor's edit in place carry over: the access
-// list, and the attributes that the file's users set. The others belong to
+// What a copy that keeps a file's attributes carries over, and a stream
+// editor's edit in place: the access list, and the attributes that the
+// file's users set. The others belong to
 // the system (security labels, capabilities, the trusted ones), which gives
 // a new file its own.
 bool carried_over(std::string_view attribute) {

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <string>
 
 #include "converter.h"
@@ -200,6 +201,18 @@ struct SharedFolder : ScratchFolderTest {
     return result;
   }
 
+  // Whether the folder's file system gives leases; where it does not, the
+  // rows that rely on them are left out, and the others still run.
+  bool leases_given() {
+    write_file("probe", "");
+    const int fd = open(path("probe").c_str(), O_RDONLY);
+    const bool given = __real_fcntl(fd, F_SETLEASE, F_RDLCK) == 0;
+    close(fd);
+    fs::remove(path("probe"));
+    if (!given) std::cout << "no leases here: the rows with leases skipped\n";
+    return given;
+  }
+
   void expect_stopped_with_32(const RunResult& result) {
     EXPECT_EQ(result.exit_code, 1);
     EXPECT_NE(result.report.find("I/O error 32."), std::string::npos)
@@ -230,6 +243,7 @@ TEST_F(SharedFolder, ASaveDuringTheConversionIsNeverLost) {
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.name);
+    if (row.leases && !leases_given()) continue;
     write_file(source_name, big_source());
     leases_refused = !row.leases;
     const auto result = run(row.moment, [&] {
@@ -259,6 +273,7 @@ TEST_F(SharedFolder, OutTxtWrittenByAnotherProgramStopsTheRun) {
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.name);
+    if (row.leases && !leases_given()) continue;
     write_file(source_name, big_source());
     leases_refused = !row.leases;
     const auto result =
@@ -315,6 +330,11 @@ TEST_F(SharedFolder, AHardLinkKeepsTheOldText) {
 TEST_F(SharedFolder, SpecialBitsComeLast) {
   write_file(source_name, big_source());
   fs::permissions(path(source_name), static_cast<fs::perms>(06755));
+  // The system keeps a set-group bit only for a group of the user's.
+  struct stat source {};
+  stat(path(source_name).c_str(), &source);
+  const mode_t source_mode = source.st_mode & 07777;
+  ASSERT_NE(source_mode & S_ISUID, 0u);
   mode_t mode_while_written = 0;
   const std::string scratch = path("out.txt");
   int seen[2];
@@ -332,9 +352,7 @@ TEST_F(SharedFolder, SpecialBitsComeLast) {
   EXPECT_EQ(mode_while_written, 0755u);
   struct stat status {};
   stat(path(source_name).c_str(), &status);
-  // An ordinary user's setgid bit for a group of which the user is no
-  // member the system clears itself.
-  EXPECT_EQ(status.st_mode & 07777, geteuid() == 0 ? 06755u : 04755u);
+  EXPECT_EQ(status.st_mode & 07777, source_mode);
 }
 
 // The access list in the form the system keeps it: its version, then for

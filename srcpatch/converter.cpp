@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "error_layer.h"
+#include "file_operations.h"
 #include "long_string.h"
 #include "program_frame.h"
 

@@ -16,15 +16,6 @@ namespace {
 
 constexpr int end_of_input = -1;
 
-void store_code(std::int32_t code) {
-  if (code != 0) pending_io_code = code;
-}
-
-bool is_open(const TextChannel& channel) {
-  return channel.mode == ChannelMode::reading ||
-         channel.mode == ChannelMode::writing;
-}
-
 void start_using(TextChannel& channel, PlatformHandle handle,
                  ChannelMode mode) {
   channel.handle = handle;
@@ -33,25 +24,6 @@ void start_using(TextChannel& channel, PlatformHandle handle,
   channel.input_ended = false;
   channel.position = 0;
   channel.fill = 0;
-}
-
-// The one place where a channel is made ready for reading or writing: the
-// standard channels open at their first use, any other channel refuses.
-bool ready_for(TextChannel& channel, ChannelMode mode) {
-  if (channel.mode == mode) return true;
-  const bool reading = mode == ChannelMode::reading;
-  TextChannel& standard = reading ? standard_input : standard_output;
-  if (&channel != &standard) {
-    store_code(reading ? io_code::not_open_for_reading
-                       : io_code::not_open_for_writing);
-    return false;
-  }
-  if (reading) {
-    open_for_reading(channel);
-  } else {
-    open_for_writing(channel);
-  }
-  return channel.mode == mode;
 }
 
 // Gives false when bytes were dropped or the channel cannot write.
@@ -164,6 +136,32 @@ std::size_t take_line_piece(TextChannel& channel, std::size_t max, Put put) {
 
 }  // namespace
 
+void store_code(std::int32_t code) {
+  if (code != 0) pending_io_code = code;
+}
+
+bool is_open(const TextChannel& channel) {
+  return channel.mode == ChannelMode::reading ||
+         channel.mode == ChannelMode::writing;
+}
+
+bool ready_for(TextChannel& channel, ChannelMode mode) {
+  if (channel.mode == mode) return true;
+  const bool reading = mode == ChannelMode::reading;
+  TextChannel& standard = reading ? standard_input : standard_output;
+  if (&channel != &standard) {
+    store_code(reading ? io_code::not_open_for_reading
+                       : io_code::not_open_for_writing);
+    return false;
+  }
+  if (reading) {
+    open_for_reading(channel);
+  } else {
+    open_for_writing(channel);
+  }
+  return channel.mode == mode;
+}
+
 void start_text_layer() {
   standard_input.mode = ChannelMode::closed;
   standard_output.mode = ChannelMode::closed;
@@ -246,48 +244,6 @@ void close_channel(TextChannel& channel) {
   if (!flush_buffer(channel)) return;
   if (!channel.name.empty()) store_code(platform_close(channel.handle));
   channel.mode = ChannelMode::closed;
-}
-
-void delete_file(TextChannel& channel) {
-  if (channel.mode == ChannelMode::not_bound) {
-    store_code(io_code::not_bound);
-    return;
-  }
-  store_code(platform_delete(channel.name));
-}
-
-void rename_file(TextChannel& channel, std::string_view new_name) {
-  if (channel.mode != ChannelMode::closed) {
-    store_code(io_code::not_bound);
-    return;
-  }
-  const std::string name(new_name);
-  const auto error = platform_rename(channel.name, name);
-  store_code(error);
-  if (error == 0) channel.name = name;
-}
-
-void flush_to_disk(TextChannel& channel) {
-  if (!ready_for(channel, ChannelMode::writing) || !flush_buffer(channel)) {
-    return;
-  }
-  store_code(platform_flush_file(channel.handle));
-}
-
-void flush_folder(TextChannel& channel) {
-  if (channel.mode == ChannelMode::not_bound) {
-    store_code(io_code::not_bound);
-    return;
-  }
-  store_code(platform_flush_folder_of(channel.name));
-}
-
-void copy_access(const TextChannel& model, TextChannel& channel) {
-  if (!is_open(model) || !is_open(channel)) {
-    store_code(io_code::not_open);
-    return;
-  }
-  store_code(platform_copy_access(model.handle, channel.handle));
 }
 
 bool at_end(TextChannel& channel) {

@@ -80,6 +80,14 @@ void close_standard_channels();
 // their answers to a closed stream.
 void guard_standard_streams();
 
+// Stores a failure's code in pending_io_code; 0 stores nothing.
+void store_code(std::int32_t code);
+bool is_open(const TextChannel& channel);
+// The one place where a channel is made ready for reading or writing: the
+// standard channels open at their first use, any other channel refuses with
+// its code. True when the channel is then in the mode.
+bool ready_for(TextChannel& channel, ChannelMode mode);
+
 // Makes the channel closed and stores the name; no file is touched. Called
 // as runtime::bind, since argument-dependent lookup of a std::string name
 // would also find std::bind.
@@ -89,21 +97,6 @@ void open_for_reading(TextChannel& channel);
 void open_for_writing(TextChannel& channel,
                       CreateMode mode = CreateMode::create_or_empty);
 void close_channel(TextChannel& channel);
-void delete_file(TextChannel& channel);
-void rename_file(TextChannel& channel, std::string_view new_name);
-
-// Writes out the buffer of a channel open for writing and has the platform
-// put every byte of its file on the disk, where a power cut cannot take them.
-void flush_to_disk(TextChannel& channel);
-// Has the platform put the folder that holds the channel's file on the disk,
-// with the file's name as it now stands there.
-void flush_folder(TextChannel& channel);
-
-// Gives the file of an open channel the permissions, owner and group of the
-// model's file, as far as the platform may: code 103 when either is not
-// open.
-void copy_access(const TextChannel& model, TextChannel& channel);
-
 // True when the next byte is the end of input or looking ahead fails;
 // consumes nothing.
 bool at_end(TextChannel& channel);

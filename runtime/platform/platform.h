@@ -31,20 +31,26 @@ std::int32_t platform_guard_standard_streams();
 // An existing file, for reading only; others may read it meanwhile but not
 // write it. A file that another program holds open for writing is refused:
 // error 32. A folder is refused: error 5, and so is anything else that is
-// no file on a disk, a FIFO or a device (on Windows a reserved device name
-// such as aux.dpr too, which is not opened), and on POSIX a symbolic link,
-// which is not followed.
+// no file on a disk: a FIFO, a socket or a device (on Windows a reserved
+// device name such as aux.dpr too, which is not opened), and on POSIX a
+// symbolic link, which is not followed. On POSIX the file is held so until
+// its close, and past it while a file made anew (create_new) is held, until
+// its delete: the source of a rewrite through a scratch file.
 HandleResult platform_open_for_reading(const std::string& name);
 
 // A file for writing, with normal attributes; others may read it meanwhile.
 // A file made anew (create_new) is open to its owner alone until it is
-// given the access of another file.
+// given the access of another file. On POSIX it is held until its rename:
+// another program that writes it stops its close or rename with error 32.
 HandleResult platform_create_for_writing(const std::string& name,
                                          CreateMode mode);
 
 // Gives the file the permissions of the model, and its owner and group
 // where the program may; a group it cannot give gets no more than all other
-// users have. Nothing to do where a new file takes the permissions that its
+// users have; its access list and its users' extended attributes, or error
+// 5 when its access list cannot be given. A file made anew gets its
+// set-user, set-group and sticky bits only at its close, after its last
+// byte. Nothing to do where a new file takes the permissions that its
 // folder hands down.
 std::int32_t platform_copy_access(PlatformHandle model, PlatformHandle file);
 
@@ -61,10 +67,15 @@ TransferResult platform_write(PlatformHandle handle, const void* bytes,
 // power cut no longer loses them.
 std::int32_t platform_flush_file(PlatformHandle handle);
 
+// The close of a held file made anew checks that the name still holds it,
+// of the size written, and that no other program wrote it: error 32.
 std::int32_t platform_close(PlatformHandle handle);
+// A held source is deleted only while its name holds it as it was opened and
+// read, and no writer came: error 32 otherwise, and nothing is touched.
 std::int32_t platform_delete(const std::string& name);
 
-// Refuses when a file of the new name exists: error 183.
+// Refuses when a file of the new name exists: error 183. A held file made
+// anew is renamed only as it was at its close: error 32 otherwise.
 std::int32_t platform_rename(const std::string& old_name,
                              const std::string& new_name);
 

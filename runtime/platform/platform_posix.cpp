@@ -11,6 +11,7 @@
 #include <signal.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <ucontext.h>
 #include <unistd.h>
 
@@ -18,6 +19,8 @@
 #include <cerrno>
 #include <cfenv>
 #include <cstdlib>
+#include <string_view>
+#include <vector>
 
 #include "platform.h"
 
@@ -55,16 +58,118 @@ std::int32_t result_of(int returned) {
   return returned == 0 ? 0 : code_of(errno);
 }
 
-// A read lease is refused while any program holds the file open for
-// writing: the one sign of such a writer that Linux gives. It is given back
-// at once. Any other refusal (no right to leases, a file system without
-// them) tells nothing, and the file stays open.
-bool held_open_for_writing(int fd) {
-  if (fcntl(fd, F_SETLEASE, F_RDLCK) == 0) {
-    fcntl(fd, F_SETLEASE, F_UNLCK);
-    return false;
+// A file that a program rewrites, held from its open to its delete (the
+// source) or its rename (the file written anew) through a descriptor of the
+// platform's own, which outlives the channel's close and keeps the lease.
+struct HeldFile {
+  int fd = -1;
+  int handed_out = -1;  // the channel's descriptor, until its close
+  std::string name;
+  struct stat status {};  // as opened, or as its writer left it at its close
+  bool leased = false;
+  mode_t deferred_mode = 0;  // with the special bits, set at the close
+};
+
+HeldFile held_source;
+HeldFile held_scratch;
+
+// The lease is given back first: the channel's descriptor, open still,
+// would keep it.
+void let_go(HeldFile& held) {
+  if (held.fd < 0) return;
+  if (held.leased) fcntl(held.fd, F_SETLEASE, F_UNLCK);
+  close(held.fd);
+  held = HeldFile{};
+}
+
+// A lease is refused (EAGAIN) while another program has the file open in a
+// way that it would break: for a read lease, open for writing, the one sign
+// of such a writer that Linux gives. Any other refusal (no right to leases,
+// a file system without them) tells nothing: the file is then held by what
+// it is alone.
+enum class Lease { taken, refused, none };
+
+// A lease's break is asked of the lease between two calls, so it sends no
+// signal: the lease's owner is taken away.
+Lease take_lease(int fd, int type) {
+  if (fcntl(fd, F_SETLEASE, type) != 0) {
+    return errno == EAGAIN ? Lease::refused : Lease::none;
   }
-  return errno == EAGAIN;
+  fcntl(fd, F_SETOWN, 0);
+  return Lease::taken;
+}
+
+// A socket cannot be opened at all (ENXIO), a symbolic link is not
+// followed (ELOOP); a lease of another opener's makes the open wait, which
+// it does not (EWOULDBLOCK).
+std::int32_t open_for_reading_code(int posix_error) {
+  if (posix_error == ELOOP || posix_error == ENXIO) {
+    return io_code::access_denied;
+  }
+  return posix_error == EWOULDBLOCK ? io_code::sharing_violation
+                                    : code_of(posix_error);
+}
+
+std::int32_t hold(HeldFile& held, int fd, const std::string& name,
+                  bool leased) {
+  let_go(held);
+  const int kept = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (kept < 0) return code_of(errno);
+  held = {kept, fd, name, {}, leased, 0};
+  if (fstat(fd, &held.status) == 0) return 0;
+  const auto code = code_of(errno);
+  let_go(held);
+  return code;
+}
+
+// A writer breaks a lease; the system then reports it as no lease (from a
+// read lease) or a read lease (from a write lease, when a reader came).
+bool no_writer_came(const HeldFile& held) {
+  if (!held.leased) return true;
+  const int lease = fcntl(held.fd, F_GETLEASE);
+  return lease == F_RDLCK || lease == F_WRLCK;
+}
+
+bool same_file(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The name holds the held file as it was held: the same file, of the same
+// size and change time (as fine as the file system keeps it), and no writer
+// broke its lease.
+bool unchanged(const HeldFile& held, const struct stat& now) {
+  return same_file(now, held.status) && now.st_size == held.status.st_size &&
+         now.st_ctim.tv_sec == held.status.st_ctim.tv_sec &&
+         now.st_ctim.tv_nsec == held.status.st_ctim.tv_nsec &&
+         no_writer_came(held);
+}
+
+// The check before a held file's name is deleted or renamed: error 32 when
+// the name no longer holds the file as it was held.
+std::int32_t still_as_held(const HeldFile& held, const std::string& name) {
+  if (held.fd < 0 || name != held.name) return 0;
+  struct stat now;
+  if (lstat(name.c_str(), &now) != 0) return code_of(errno);
+  return unchanged(held, now) ? 0 : io_code::sharing_violation;
+}
+
+// The close of the file written anew, after its last write and its flush:
+// the name still holds it, of the size this program wrote, and no other
+// writer came; then its special bits, the last change before the source's
+// delete. What it then is, the rename checks again.
+std::int32_t finish_writing(HeldFile& held) {
+  held.handed_out = -1;
+  const auto written = lseek(held.fd, 0, SEEK_CUR);
+  struct stat now;
+  if (written < 0 || lstat(held.name.c_str(), &now) != 0) return code_of(errno);
+  if (!same_file(now, held.status) || now.st_size != written ||
+      !no_writer_came(held)) {
+    return io_code::sharing_violation;
+  }
+  if (held.deferred_mode != 0 && fchmod(held.fd, held.deferred_mode) != 0) {
+    return code_of(errno);
+  }
+  return result_of(fstat(held.fd, &held.status));
 }
 
 bool is_regular_file(int fd) {
@@ -90,6 +195,69 @@ bool give_owner_and_group(int fd, const struct stat& model) {
 mode_t without_group_rights(mode_t permissions) {
   const mode_t others_as_group = (permissions & S_IRWXO) << 3;
   return (permissions & ~S_IRWXG) | (permissions & others_as_group);
+}
+
+constexpr std::string_view access_list_attribute = "system.posix_acl_access";
+
+// What a copy that keeps a file's attributes carries over, and a stream
+// editor's edit in place: the access list, and the attributes that the
+// file's users set. The others belong to
+// the system (security labels, capabilities, the trusted ones), which gives
+// a new file its own.
+bool carried_over(std::string_view attribute) {
+  return attribute == access_list_attribute || attribute.starts_with("user.");
+}
+
+// The names of the file's extended attributes, each ending in a NUL; none
+// on a file system without them.
+std::int32_t attribute_names(int fd, std::vector<char>& names) {
+  for (;;) {
+    const auto size = flistxattr(fd, nullptr, 0);
+    if (size < 0) return errno == ENOTSUP ? 0 : code_of(errno);
+    names.resize(static_cast<std::size_t>(size));
+    const auto listed = flistxattr(fd, names.data(), names.size());
+    if (listed >= 0) {
+      names.resize(static_cast<std::size_t>(listed));
+      return 0;
+    }
+    // The list grew in the meantime.
+    if (errno != ERANGE) return code_of(errno);
+  }
+}
+
+std::int32_t copy_attribute(int model, int file, const char* attribute) {
+  std::vector<char> value;
+  for (;;) {
+    const auto size = fgetxattr(model, attribute, nullptr, 0);
+    if (size < 0) return errno == ENODATA ? 0 : code_of(errno);
+    value.resize(static_cast<std::size_t>(size));
+    const auto got = fgetxattr(model, attribute, value.data(), value.size());
+    if (got >= 0) {
+      value.resize(static_cast<std::size_t>(got));
+      break;
+    }
+    if (errno != ERANGE) return code_of(errno);
+  }
+  return result_of(fsetxattr(file, attribute, value.data(), value.size(), 0));
+}
+
+// An access list that cannot be carried over, or whose group entries would
+// fall to a group other than the model's, is refused: the file would be
+// more open than its model.
+std::int32_t copy_attributes(int model, int file, bool group_given) {
+  std::vector<char> names;
+  if (const auto code = attribute_names(model, names); code != 0) return code;
+  for (std::size_t at = 0; at < names.size();) {
+    const char* attribute = names.data() + at;
+    const std::string_view name(attribute);
+    at += name.size() + 1;
+    if (!carried_over(name)) continue;
+    const bool access_list = name == access_list_attribute;
+    if (access_list && !group_given) return io_code::access_denied;
+    const auto code = copy_attribute(model, file, attribute);
+    if (code != 0) return access_list ? io_code::access_denied : code;
+  }
+  return 0;
 }
 
 HandleResult standard_stream(int fd) {
@@ -189,9 +357,7 @@ bool matches(const std::string& pattern, const char* name) {
 // Hidden: a name that begins with "."; system: anything that is neither a
 // regular file nor a folder, symbolic links included; read-only: no write
 // permission for the owner.
-std::uint32_t attributes_of(const char* name) {
-  struct stat status;
-  if (lstat(name, &status) != 0) return file_attribute::system;
+std::uint32_t attributes_of(const char* name, const struct stat& status) {
   std::uint32_t attributes = 0;
   if (name[0] == '.') attributes |= file_attribute::hidden;
   if (S_ISDIR(status.st_mode)) {
@@ -241,19 +407,24 @@ std::int32_t platform_guard_standard_streams() {
 // without waiting for a writer, and whatever is no regular file is refused
 // with access denied, as the system's own platform refuses a folder opened
 // as a file.
+//
+// The file is then held against writers until its delete: by a read lease
+// where the file system gives one, kept past the channel's close, and at
+// the delete by what the file was when it was opened.
 HandleResult platform_open_for_reading(const std::string& name) {
   const int fd =
       open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-  if (fd < 0) {
-    return {0, errno == ELOOP ? io_code::access_denied : code_of(errno)};
-  }
+  if (fd < 0) return {0, open_for_reading_code(errno)};
   std::int32_t refusal = 0;
+  Lease lease = Lease::none;
   if (!is_regular_file(fd)) {
     refusal = io_code::access_denied;
   } else if (!clear_non_blocking(fd)) {
     refusal = code_of(errno);
-  } else if (held_open_for_writing(fd)) {
+  } else if (lease = take_lease(fd, F_RDLCK); lease == Lease::refused) {
     refusal = io_code::sharing_violation;
+  } else {
+    refusal = hold(held_source, fd, name, lease == Lease::taken);
   }
   if (refusal == 0) return {fd, 0};
   close(fd);
@@ -261,25 +432,45 @@ HandleResult platform_open_for_reading(const std::string& name) {
 }
 
 // A file made anew is its owner's alone until it is given another file's
-// access, so that no one opens it in the moment before.
+// access, so that no one opens it in the moment before. It is then held
+// until its rename: by a write lease, which another opener breaks, and by
+// what this program wrote into it.
 HandleResult platform_create_for_writing(const std::string& name,
                                          CreateMode mode) {
   const bool anew = mode == CreateMode::create_new;
   const int how = anew ? O_CREAT | O_EXCL : O_CREAT | O_TRUNC;
-  return handle_or_error(
-      open(name.c_str(), O_WRONLY | O_CLOEXEC | how, anew ? 0600 : 0666));
+  // A program that writes the file it read holds it no more.
+  if (name == held_source.name) let_go(held_source);
+  const int fd =
+      open(name.c_str(), O_WRONLY | O_CLOEXEC | how, anew ? 0600 : 0666);
+  if (fd < 0 || !anew) return handle_or_error(fd);
+  const Lease lease = take_lease(fd, F_WRLCK);
+  const auto refusal = lease == Lease::refused ? io_code::sharing_violation
+                                               : hold(held_scratch, fd, name,
+                                                      lease == Lease::taken);
+  if (refusal == 0) return {fd, 0};
+  close(fd);
+  return {0, refusal};
 }
 
 // The owner and group first, since a change of owner clears the set-user
-// and set-group bits.
+// and set-group bits; the access list after the mode, which it sets again.
+// A file written anew gets its special bits only at its close, after its
+// last byte: no partly written file bears them.
 std::int32_t platform_copy_access(PlatformHandle model, PlatformHandle file) {
   struct stat status;
   if (fstat(descriptor(model), &status) != 0) return code_of(errno);
   const int fd = descriptor(file);
-  const mode_t permissions = status.st_mode & 07777;
   const bool group_given = give_owner_and_group(fd, status);
-  return result_of(fchmod(
-      fd, group_given ? permissions : without_group_rights(permissions)));
+  const mode_t all = status.st_mode & 07777;
+  const mode_t permissions = group_given ? all : without_group_rights(all);
+  const mode_t special = permissions & (S_ISUID | S_ISGID | S_ISVTX);
+  const bool deferred = fd == held_scratch.handed_out && special != 0;
+  if (fchmod(fd, deferred ? permissions & ~special : permissions) != 0) {
+    return code_of(errno);
+  }
+  if (deferred) held_scratch.deferred_mode = permissions;
+  return copy_attributes(descriptor(model), fd, group_given);
 }
 
 TransferResult platform_read(PlatformHandle handle, void* bytes,
@@ -311,20 +502,41 @@ std::int32_t platform_flush_file(PlatformHandle handle) {
   return result_of(fsync(descriptor(handle)));
 }
 
+// A held file stays held past its close while the other file of a rewrite
+// is held: the source read while its conversion is written anew, the
+// conversion while its source is not yet deleted. Any other is let go.
 std::int32_t platform_close(PlatformHandle handle) {
-  return result_of(close(descriptor(handle)));
+  const int fd = descriptor(handle);
+  std::int32_t finished = 0;
+  if (fd == held_source.handed_out) {
+    held_source.handed_out = -1;
+    if (held_scratch.fd < 0) let_go(held_source);
+  } else if (fd == held_scratch.handed_out) {
+    finished = finish_writing(held_scratch);
+    if (held_source.fd < 0) let_go(held_scratch);
+  }
+  const auto closed = result_of(close(fd));
+  return finished != 0 ? finished : closed;
 }
 
 // A file without write permission for its owner is read-only and, as on the
-// system's own platform, cannot be deleted.
+// system's own platform, cannot be deleted. The file last opened for
+// reading is deleted only as it was opened and read.
 std::int32_t platform_delete(const std::string& name) {
   struct stat status;
   if (lstat(name.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
       (status.st_mode & S_IWUSR) == 0) {
     return io_code::access_denied;
   }
-  return result_of(unlink(name.c_str()));
+  if (const auto code = still_as_held(held_source, name); code != 0) {
+    return code;
+  }
+  const auto code = result_of(unlink(name.c_str()));
+  if (code == 0 && name == held_source.name) let_go(held_source);
+  return code;
 }
+
+namespace {
 
 // An existing file of the new name is refused, never replaced, on every file
 // system, by the first of these that it supports:
@@ -333,8 +545,8 @@ std::int32_t platform_delete(const std::string& name) {
 //      the old name unlinked; a failed unlink takes the link back;
 //   3. a plain rename once the new name is found free, which leaves a moment
 //      in which another program could take the name.
-std::int32_t platform_rename(const std::string& old_name,
-                             const std::string& new_name) {
+std::int32_t rename_unreplacing(const std::string& old_name,
+                                const std::string& new_name) {
   const char* from = old_name.c_str();
   const char* to = new_name.c_str();
   if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
@@ -352,6 +564,20 @@ std::int32_t platform_rename(const std::string& old_name,
   if (lstat(to, &status) == 0) return io_code::already_exists;
   if (errno != ENOENT) return code_of(errno);
   return result_of(rename(from, to));
+}
+
+}  // namespace
+
+// The file last written anew is renamed only as its writer left it at its
+// close.
+std::int32_t platform_rename(const std::string& old_name,
+                             const std::string& new_name) {
+  if (const auto code = still_as_held(held_scratch, old_name); code != 0) {
+    return code;
+  }
+  const auto code = rename_unreplacing(old_name, new_name);
+  if (code == 0 && old_name == held_scratch.name) let_go(held_scratch);
+  return code;
 }
 
 std::int32_t platform_flush_folder_of(const std::string& name) {
@@ -381,7 +607,9 @@ std::int32_t platform_find_first(const std::string& pattern,
 }
 
 // readdir gives no entry both at the end of the listing and when reading
-// the folder fails; only a failure sets errno.
+// the folder fails; only a failure sets errno. A name gone before it could
+// be looked at is no entry; one that cannot be looked at (a failing disk, a
+// lost server) is the search's failure, never a file passed over.
 std::int32_t platform_find_next(FolderSearch& search, FolderEntry& entry) {
   auto* folder = reinterpret_cast<DIR*>(search.handle);
   for (;;) {
@@ -391,7 +619,12 @@ std::int32_t platform_find_next(FolderSearch& search, FolderEntry& entry) {
       return errno == 0 ? io_code::no_more_files : code_of(errno);
     }
     if (!matches(search.pattern, found->d_name)) continue;
-    const auto attributes = attributes_of(found->d_name);
+    struct stat status;
+    if (lstat(found->d_name, &status) != 0) {
+      if (errno == ENOENT) continue;
+      return code_of(errno);
+    }
+    const auto attributes = attributes_of(found->d_name, status);
     if (!admitted_by_filter(attributes, search.filter)) continue;
     entry = {found->d_name, attributes};
     return 0;
@@ -436,8 +669,8 @@ void platform_install_fault_handler(FaultHandler handler) {
   // A write past the file-size limit then fails with EFBIG, as one past the
   // end of the disk fails with ENOSPC.
   ignore_signal(SIGXFSZ);
-  // Tells of a writer that breaks a read lease; the leases are given back at
-  // once and want no notice.
+  // Tells of a lease's break, which the leases taken here do not send: the
+  // platform asks the lease itself.
   ignore_signal(SIGIO);
   stack_t alternate{};
   alternate.ss_sp = fault_stack.data();

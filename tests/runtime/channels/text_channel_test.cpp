@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "file_operations.h"
 #include "platform_double.h"
 
 using namespace runtime;

@@ -241,8 +241,14 @@ TEST_F(PlatformPosixTest, EveryErrorHasItsSystemCode) {
          close(ends[0]);
          return write_error(ends[1]);
        }},
-      {"ENXIO, no row of its own", 31,
+      {"ENXIO: a socket is no file to read", 5,
        [&] { return open_error(path("socket")); }},
+      {"EINVAL, no row of its own", 31,
+       [] {
+         int ends[2];
+         if (pipe(ends) != 0) return 255;
+         return platform_flush_file(ends[1]);
+       }},
   };
   for (const auto& row : cases) {
     EXPECT_EQ(code_in_child(row.action), row.code) << row.error;

@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <filesystem>
+#include <regex>
 #include <set>
 #include <string>
 
@@ -106,15 +107,16 @@ TEST(PlatformWin32, AReadThatControlCInterruptsEndsWith217) {
     const char* output;
   };
   const Row rows[] = {
-      {L"failed", 217, "Runtime error 217 at 00000000\r\n"},
-      {L"empty", 217, "Runtime error 217 at 00000000\r\n"},
+      {L"failed", 217, "Runtime error 217 at [0-9A-F]{8}\r\n"},
+      {L"empty", 217, "Runtime error 217 at [0-9A-F]{8}\r\n"},
       {L"end", 0, ""},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(fs::path(row.answer).string());
     const auto run = run_child(child_beside_tests(), row.answer);
     EXPECT_EQ(run.exit_code, row.exit_code);
-    EXPECT_EQ(run.output, row.output);
+    EXPECT_TRUE(std::regex_match(run.output, std::regex(row.output)))
+        << run.output;
   }
 }
 

@@ -63,11 +63,15 @@ wait_for_call() {
   return 1
 }
 
-# The pid of the program that a `timeout` started in the background runs.
+# The pid of the program that a `timeout` started in the background runs,
+# once the program catches SIGINT: a signal before its start would end it
+# as the system ends a program that has no handler.
 program_under() {
-  local guard=$1 pid
-  for _ in $(seq 1000); do
-    pid=$(pgrep -P "$guard") && echo "$pid" && return 0
+  local guard=$1 pid caught
+  for _ in $(seq 3000); do
+    pid=$(pgrep -P "$guard") &&
+      caught=$(sed -n 's/^SigCgt:\t//p' "/proc/$pid/status" 2>/dev/null) &&
+      (((16#$caught >> 1) & 1)) && echo "$pid" && return 0
     sleep 0.01
   done
   return 1

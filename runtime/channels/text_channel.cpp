@@ -230,9 +230,15 @@ void open_for_writing(TextChannel& channel, CreateMode mode) {
 bool flush_buffer(TextChannel& channel) {
   if (channel.mode != ChannelMode::writing || channel.fill == 0) return true;
   const auto result =
-      platform_write(channel.handle, channel.buffer.data(), channel.fill);
-  channel.fill = 0;
+      platform_write(channel.handle, channel.buffer.data() + channel.position,
+                     channel.fill - channel.position);
   store_code(result.error);
+  if (result.error == io_code::cancelled) {
+    channel.position += result.count;
+    return false;
+  }
+  channel.position = 0;
+  channel.fill = 0;
   return result.error == 0;
 }
 

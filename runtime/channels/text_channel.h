@@ -54,7 +54,10 @@ struct TextChannel {
   // channel at its end never asks again.
   bool input_ended = false;
   PlatformHandle handle = 0;
-  std::uint32_t position = 0;  // never passes fill
+  // Reading: the next byte. Writing: the first byte not yet handed on, past 0
+  // only after a write that the user's request to stop cut short. Never
+  // passes fill.
+  std::uint32_t position = 0;
   std::uint32_t fill = 0;
   std::array<std::uint8_t, channel_buffer_size> buffer{};
 };
@@ -165,7 +168,12 @@ void end_write_statement(TextChannel& channel);
 void write_line_end(TextChannel& channel);
 
 // Hands the bytes that the buffer of a channel open for writing holds to the
-// platform; a refusal stores its code, drops them and gives false.
+// platform; a refusal stores its code, drops them and gives false. A write
+// the user's request to stop cut short stores its code and gives false too,
+// but keeps the bytes the platform did not take, and only those, for the end
+// of the run: nothing is written twice and nothing buffered is lost. The
+// buffer stays as full as it was, so no later write of the statement adds
+// to it; the platform refuses each flush until the end takes the request.
 bool flush_buffer(TextChannel& channel);
 
 // The pending code, which it sets back to 0.

@@ -69,10 +69,16 @@ static_assert(rows_in_fault_order());
 // The number's last digit is the 17th character of the message.
 constexpr std::size_t number_end = 17;
 
-void handle_fault(Fault fault, CodeAddress address) {
+[[noreturn]] void handle_fault(Fault fault, CodeAddress address) {
   platform_load_floating_point_setting(floating_point_control_word);
   if (fault_hook != nullptr) fault_hook(fault, address);
   stop_with_error(fault_error_number(fault), address);
+}
+
+// The user's request to stop, met on the main thread between two calls to
+// the system: the road of a control-C, from the place it was met.
+[[noreturn]] void stop_on_interrupt(CodeAddress location) {
+  handle_fault(Fault::control_c_exit, location);
 }
 
 // A long string that cannot grow is run-time error 203, wherever it grows.
@@ -106,6 +112,7 @@ void show_message(std::int32_t number, CodeAddress location) {
 
 void program_start() {
   platform_install_fault_handler(handle_fault);
+  platform_watch_interrupts();
   platform_load_floating_point_setting(floating_point_control_word);
   std::set_new_handler(memory_exhausted);
   start_text_layer();
@@ -186,6 +193,12 @@ void run_program(ProgramKind kind, void (*main_flow)()) {
 }
 
 void end_program(std::int32_t code) {
+  // A request that no check has met is met here, before the end's own
+  // writes, which it would refuse; an error already being reported keeps its
+  // number.
+  if (platform_take_interrupt() && code == 0 && !error_location) {
+    stop_on_interrupt(return_address());
+  }
   exit_code = code;
   if (error_location) {
     show_message(exit_code, *error_location);
@@ -232,6 +245,8 @@ std::string read_line() {
 }
 
 void check_io() {
+  if (pending_io_code == io_code::cancelled)
+    stop_on_interrupt(return_address());
   if (pending_io_code != 0) {
     run_time_error(error_kind::failed_check, return_address());
   }

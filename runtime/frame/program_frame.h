@@ -67,7 +67,8 @@ enum class ProgramKind { console, windowless };
 [[noreturn]] void end_program(std::int32_t code);
 void closing_pause();
 
-// Ends the program with a run-time error when an operation has failed; the
+// Ends the program with a run-time error when an operation has failed, and
+// as a control-C does when an operation met the user's request to stop; the
 // location reported is the point just after the check.
 [[gnu::noinline]] void check_io();
 

@@ -25,6 +25,8 @@ inline constexpr std::int32_t already_exists = 183;
 inline constexpr std::int32_t file_name_too_long = 206;
 inline constexpr std::int32_t file_too_large = 223;
 inline constexpr std::int32_t pipe_being_closed = 232;
+// A read or write cut short, or refused, by the user's request to stop.
+inline constexpr std::int32_t cancelled = 1223;
 
 }  // namespace io_code
 

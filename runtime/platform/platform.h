@@ -55,11 +55,17 @@ HandleResult platform_create_for_writing(const std::string& name,
 std::int32_t platform_copy_access(PlatformHandle model, PlatformHandle file);
 
 // Reads at most platform_block_limit bytes. A count of 0 with no error is the
-// end of the input; a broken pipe is reported that way too.
+// end of the input; a broken pipe is reported that way too. Once the user
+// has asked the program to stop, a read gives nothing and error 1223
+// (cancelled): the one it made the system cut short, and every later one.
 TransferResult platform_read(PlatformHandle handle, void* bytes,
                              std::uint32_t size);
 
-// Writes at most platform_block_limit bytes, all of them or fails.
+// Writes at most platform_block_limit bytes, all of them or fails. Once the
+// user has asked the program to stop it hands nothing more to the system,
+// and gives error 1223 (cancelled) with the count of the bytes the system
+// took: also a write of no bytes, and one whose bytes the system took while
+// the request came.
 TransferResult platform_write(PlatformHandle handle, const void* bytes,
                               std::uint32_t size);
 
@@ -105,6 +111,16 @@ CodeAddress platform_load_address();
 [[noreturn]] void platform_exit(std::int32_t code);
 
 void platform_install_fault_handler(FaultHandler handler);
+
+// Has the user's request to stop (Control-C or Control-Break at a console,
+// SIGINT on POSIX) recorded, and a read or write waiting for the system
+// then cut short; nothing else happens on the request's arrival. The reads
+// and writes then report it, and the program acts on it between two calls.
+void platform_watch_interrupts();
+
+// Whether a request to stop has come since the last take; the reads and
+// writes that follow go through again.
+bool platform_take_interrupt();
 
 // Delivers a fault that the program's own code detected, such as the
 // overflow of the extended format in software, as the processor's faults

@@ -3,6 +3,8 @@
 // Error numbers are translated into the system's codes, which are the 32-bit
 // Windows ones; a broken pipe on reading is the end of input. Faults arrive as
 // signals, on an alternate stack so that a stack overflow can be reported.
+// SIGINT is no fault: its handler only records the request, and the read or
+// write it cuts short (EINTR) reports it.
 #include "platform_posix.h"
 
 #include <dirent.h>
@@ -16,6 +18,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cfenv>
 #include <cstdlib>
@@ -34,6 +37,16 @@ extern "C" const char __ehdr_start[];  // NOLINT(bugprone-reserved-identifier)
 namespace runtime {
 
 namespace {
+
+// Set by the SIGINT handler, taken by the frame; nothing else is done in the
+// handler.
+std::atomic<bool> interrupt_requested = false;
+static_assert(std::atomic<bool>::is_always_lock_free,
+              "a signal handler may set the flag");
+
+void on_interrupt(int) {
+  interrupt_requested = true;
+}
 
 std::int32_t code_of(int posix_error) {
   for (const auto& row : errno_codes) {
@@ -319,7 +332,6 @@ Fault fault_of(int signal, const siginfo_t* info, const ucontext_t* context) {
       return info->si_code == ILL_PRVOPC || info->si_code == ILL_PRVREG
                  ? Fault::privileged_instruction
                  : Fault::other;
-    case SIGINT: return Fault::control_c_exit;
     default: return Fault::other;
   }
 }
@@ -342,8 +354,8 @@ void on_signal(int signal, siginfo_t* info, void* raw_context) {
                     faulting_instruction(context));
 }
 
-constexpr std::array<int, 8> fault_signals = {
-    SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGINT, SIGABRT, SIGTRAP, SIGSYS};
+constexpr std::array<int, 7> fault_signals = {SIGSEGV, SIGBUS,  SIGFPE, SIGILL,
+                                              SIGABRT, SIGTRAP, SIGSYS};
 
 // Only a signal that cannot be caught is refused: a fault of this program.
 void ignore_signal(int signal_number) {
@@ -473,21 +485,26 @@ std::int32_t platform_copy_access(PlatformHandle model, PlatformHandle file) {
   return copy_attributes(descriptor(model), fd, group_given);
 }
 
+// A signal other than SIGINT that cuts a call short has it made again.
 TransferResult platform_read(PlatformHandle handle, void* bytes,
                              std::uint32_t size) {
-  for (;;) {
+  while (!interrupt_requested) {
     const auto count = read(descriptor(handle), bytes, size);
     if (count >= 0) return {static_cast<std::uint32_t>(count), 0};
-    if (errno == EINTR) continue;
-    return {0, code_of(errno)};
+    if (errno != EINTR) return {0, code_of(errno)};
   }
+  return {0, io_code::cancelled};
 }
 
+// A write that SIGINT cuts short after some bytes gives their count, so
+// that the channel hands on only the rest.
 TransferResult platform_write(PlatformHandle handle, const void* bytes,
                               std::uint32_t size) {
   const auto* next = static_cast<const char*>(bytes);
   std::uint32_t done = 0;
-  while (done < size) {
+  for (;;) {
+    if (interrupt_requested) return {done, io_code::cancelled};
+    if (done == size) return {done, 0};
     const auto count = write(descriptor(handle), next + done, size - done);
     if (count < 0) {
       if (errno == EINTR) continue;
@@ -495,7 +512,6 @@ TransferResult platform_write(PlatformHandle handle, const void* bytes,
     }
     done += static_cast<std::uint32_t>(count);
   }
-  return {done, 0};
 }
 
 std::int32_t platform_flush_file(PlatformHandle handle) {
@@ -681,6 +697,19 @@ void platform_install_fault_handler(FaultHandler handler) {
   action.sa_flags = SA_SIGINFO | SA_ONSTACK;
   sigemptyset(&action.sa_mask);
   for (const int signal : fault_signals) sigaction(signal, &action, nullptr);
+}
+
+// Without SA_RESTART, so that a read or write waiting for the system returns
+// with EINTR.
+void platform_watch_interrupts() {
+  struct sigaction action {};
+  action.sa_handler = on_interrupt;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+}
+
+bool platform_take_interrupt() {
+  return interrupt_requested.exchange(false);
 }
 
 void platform_raise_fault(Fault fault, CodeAddress address) {

@@ -3,8 +3,9 @@
 // Error numbers are GetLastError's as they are; a broken pipe on reading is
 // the end of input. Names cross to the system in its wide calls: UTF-8 inside
 // the runtime, UTF-16 beyond this file. Faults arrive at the
-// unhandled-exception filter, control-C and control-Break at the console
-// control handler.
+// unhandled-exception filter; control-C and control-Break at the console
+// control handler, which only records the request and cuts short the main
+// thread's read or write, which then reports it.
 #include "platform_win32.h"
 
 #include <windows.h>
@@ -32,7 +33,8 @@ static_assert(io_code::file_not_found == ERROR_FILE_NOT_FOUND &&
                   io_code::disk_full == ERROR_DISK_FULL &&
                   io_code::file_too_large == ERROR_FILE_TOO_LARGE &&
                   io_code::already_exists == ERROR_ALREADY_EXISTS &&
-                  io_code::pipe_being_closed == ERROR_NO_DATA,
+                  io_code::pipe_being_closed == ERROR_NO_DATA &&
+                  io_code::cancelled == ERROR_CANCELLED,
               "the system's codes are this platform's own");
 
 HANDLE native(PlatformHandle handle) {
@@ -114,9 +116,12 @@ HandleResult standard_stream(DWORD which) {
 
 FaultHandler installed_handler = nullptr;
 HANDLE main_thread = nullptr;
-std::atomic<bool> console_break_started = false;
+// Set by the console control handler, taken by the frame; the event tells a
+// read that waits for the handler that it has come.
+std::atomic<bool> interrupt_requested = false;
+HANDLE interrupt_event = nullptr;
 
-// How long a read that control-C interrupted waits for the control handler,
+// How long a read that control-C interrupts waits for the control handler,
 // whose thread the system may start only after the read has returned.
 constexpr DWORD console_break_wait_ms = 2000;
 
@@ -167,17 +172,14 @@ LONG WINAPI on_unhandled_exception(EXCEPTION_POINTERS* exception) {
 }
 
 // A console read that control-C interrupts returns no bytes, with error 995
-// or as if the input had ended, and may do so before the handler has held the
-// main thread: acted on, it would end the run with 227 or as a normal end.
-bool interrupted_by_console_break(DWORD count, std::int32_t error) {
-  return count == 0 &&
-         (error == ERROR_OPERATION_ABORTED || console_break_started);
-}
-
-// The control handler ends the program while this thread sleeps; a read
-// that no control event follows goes on after the wait as it returned.
-void await_console_break() {
-  Sleep(console_break_wait_ms);
+// as its failure or as the last error of a success, and may do so before the
+// handler has run: taken as it returned, it would end the run with 227 or as
+// a normal end. Such a read waits for the handler; one that no control event
+// follows goes on after the wait as it returned.
+void await_console_break(DWORD count, std::int32_t error) {
+  if (count == 0 && error == ERROR_OPERATION_ABORTED && !interrupt_requested) {
+    WaitForSingleObject(interrupt_event, console_break_wait_ms);
+  }
 }
 
 std::int32_t ended_search(FolderSearch& search, std::int32_t status) {
@@ -209,14 +211,14 @@ BOOL mark_for_deletion(HANDLE file) {
 
 }  // namespace
 
-// Runs on a thread of its own: the main thread is held still while the
-// program ends, as it would be at a fault. There is no faulting instruction;
-// the report shows the load address.
+// Runs on a thread of its own, while the main thread goes on: it records the
+// request and cuts short a read or write the main thread waits in, which
+// reports it.
 BOOL WINAPI on_console_break(DWORD event) {
   if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
-  console_break_started = true;
-  SuspendThread(main_thread);
-  installed_handler(Fault::control_c_exit, platform_load_address());
+  interrupt_requested = true;
+  SetEvent(interrupt_event);
+  CancelSynchronousIo(main_thread);
   return TRUE;
 }
 
@@ -280,13 +282,15 @@ std::int32_t platform_copy_access(PlatformHandle, PlatformHandle) {
 
 TransferResult platform_read(PlatformHandle handle, void* bytes,
                              std::uint32_t size) {
+  if (interrupt_requested) return {0, io_code::cancelled};
   DWORD count = 0;
   // A read that succeeds with no bytes tells an interruption by its last
   // error alone.
   SetLastError(ERROR_SUCCESS);
   const BOOL succeeded = system_read(native(handle), bytes, size, &count);
   const auto error = last_error();
-  if (interrupted_by_console_break(count, error)) await_console_break();
+  await_console_break(count, error);
+  if (count == 0 && interrupt_requested) return {0, io_code::cancelled};
   if (succeeded) return {count, 0};
   if (error == ERROR_BROKEN_PIPE) return {0, 0};
   return {0, error};
@@ -296,17 +300,19 @@ TransferResult platform_write(PlatformHandle handle, const void* bytes,
                               std::uint32_t size) {
   const auto* next = static_cast<const char*>(bytes);
   std::uint32_t done = 0;
-  while (done < size) {
+  for (;;) {
+    if (interrupt_requested) return {done, io_code::cancelled};
+    if (done == size) return {done, 0};
     const DWORD block = std::min(size - done, platform_block_limit);
     DWORD count = 0;
     if (!WriteFile(native(handle), next + done, block, &count, nullptr)) {
+      if (interrupt_requested) return {done + count, io_code::cancelled};
       return {done, last_error()};
     }
     // A device that takes nothing without failing would never take the rest.
     if (count == 0) return {done, io_code::write_fault};
     done += count;
   }
-  return {done, 0};
 }
 
 std::int32_t platform_flush_file(PlatformHandle handle) {
@@ -424,10 +430,22 @@ void platform_install_fault_handler(FaultHandler handler) {
   installed_handler = handler;
   ULONG reserve = stack_overflow_reserve;
   SetThreadStackGuarantee(&reserve);
-  DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(),
-                  &main_thread, THREAD_SUSPEND_RESUME, FALSE, 0);
   SetUnhandledExceptionFilter(on_unhandled_exception);
+}
+
+// CancelSynchronousIo asks for the right to end the thread.
+void platform_watch_interrupts() {
+  if (main_thread == nullptr) {
+    DuplicateHandle(GetCurrentProcess(), GetCurrentThread(),
+                    GetCurrentProcess(), &main_thread, THREAD_TERMINATE, FALSE,
+                    0);
+    interrupt_event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  }
   SetConsoleCtrlHandler(on_console_break, TRUE);
+}
+
+bool platform_take_interrupt() {
+  return interrupt_requested.exchange(false);
 }
 
 void platform_raise_fault(Fault fault, CodeAddress address) {

@@ -76,7 +76,7 @@ actual_screen() {
   [ -s "$screen_file" ] || return 0
   if [[ $expected == *"at ????????"* ]]; then
     tail -n +2 "$screen_file" |
-      sed -E 's/^(Runtime error +[0-9]+ at )[0-9A-F]{8}/\1????????/'
+      sed -E 's/(Runtime error +[0-9]+ at )[0-9A-F]{8}/\1????????/'
   else
     tail -n +2 "$screen_file"
   fi

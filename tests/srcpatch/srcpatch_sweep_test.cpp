@@ -262,6 +262,7 @@ void expect_nothing_after(std::uint32_t number, std::string_view source) {
       EXPECT_TRUE(call == PlatformCall::message_box ||
                   call == PlatformCall::program_path ||
                   call == PlatformCall::load_address ||
+                  call == PlatformCall::take_interrupt ||
                   call == PlatformCall::exit)
           << "call " << i + 1 << " of kind " << static_cast<int>(call);
     }

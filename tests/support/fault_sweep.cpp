@@ -25,6 +25,8 @@ bool can_fail(PlatformCall call) {
     case PlatformCall::load_address:
     case PlatformCall::exit:
     case PlatformCall::install_fault_handler:
+    case PlatformCall::watch_interrupts:
+    case PlatformCall::take_interrupt:
     case PlatformCall::load_floating_point_setting: return false;
     default: return true;
   }

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 using namespace runtime;
 
@@ -259,6 +260,7 @@ TransferResult runtime::platform_read(PlatformHandle handle, void* bytes,
   if (const auto code = injected(PlatformCall::read, name_of(handle))) {
     return {0, code};
   }
+  if (state.interrupt_requested) return {0, io_code::cancelled};
   size = std::min(size, platform_block_limit);
   if (handle == input_handle) return read_input(bytes, size);
   OpenFile* open = open_file(handle);
@@ -278,7 +280,17 @@ TransferResult runtime::platform_write(PlatformHandle handle, const void* bytes,
   if (const auto code = injected(PlatformCall::write, name_of(handle))) {
     return {0, code};
   }
+  if (state.interrupt_requested) return {0, io_code::cancelled};
   const auto* data = static_cast<const char*>(bytes);
+  if (handle == output_handle && state.interrupt_at_output &&
+      state.output.size() + size >= *state.interrupt_at_output) {
+    const auto taken = static_cast<std::uint32_t>(*state.interrupt_at_output -
+                                                  state.output.size());
+    state.output.append(data, taken);
+    state.interrupt_at_output.reset();
+    state.interrupt_requested = true;
+    return {taken, io_code::cancelled};
+  }
   if (handle == output_handle) {
     state.output.append(data, size);
     state.output_writes.push_back(size);
@@ -429,6 +441,15 @@ void runtime::platform_exit(std::int32_t code) {
 void runtime::platform_install_fault_handler(FaultHandler handler) {
   record(PlatformCall::install_fault_handler);
   state.fault_handler = handler;
+}
+
+void runtime::platform_watch_interrupts() {
+  record(PlatformCall::watch_interrupts);
+}
+
+bool runtime::platform_take_interrupt() {
+  record(PlatformCall::take_interrupt);
+  return std::exchange(state.interrupt_requested, false);
 }
 
 void runtime::platform_raise_fault(Fault fault, CodeAddress address) {

@@ -66,6 +66,8 @@ enum class PlatformCall {
   load_address,
   exit,
   install_fault_handler,
+  watch_interrupts,
+  take_interrupt,
   raise_fault,
   load_floating_point_setting,
 };
@@ -154,6 +156,12 @@ struct PlatformDouble {
   std::string program_path = "C:\\programs\\srcpatch.exe";
   runtime::CodeAddress load_address = 0x400000;
   runtime::FaultHandler fault_handler = nullptr;
+  // The user's request to stop: once it has come, reads and writes are
+  // refused with 1223 until it is taken. With interrupt_at_output, it comes
+  // in the write that takes standard output to that many bytes, which then
+  // takes no more.
+  bool interrupt_requested = false;
+  std::optional<std::size_t> interrupt_at_output;
   std::optional<std::uint16_t> control_word;
   std::optional<std::int32_t> exit_code;
 

@@ -65,7 +65,6 @@ TEST(PosixFaults, EachSignalAndCodeIsItsFault) {
       {SIGSEGV, SEGV_MAPERR, far_away, Fault::access_violation},
       {SIGSEGV, SEGV_MAPERR, near_the_stack_pointer, Fault::stack_overflow},
       {SIGBUS, BUS_ADRERR, far_away, Fault::access_violation},
-      {SIGINT, SI_USER, far_away, Fault::control_c_exit},
       {SIGABRT, SI_USER, far_away, Fault::other},
       {SIGTRAP, SI_USER, far_away, Fault::other},
       {SIGSYS, SI_USER, far_away, Fault::other},

@@ -9,8 +9,12 @@
 //   platform_win32_child empty    the read succeeds with no bytes and 995
 //   platform_win32_child end      the read succeeds with no bytes and no
 //                                 control event follows, as at Ctrl-Z
+//   platform_win32_child write    writes a long line to standard output; a
+//                                 byte on standard input presses control-C,
+//                                 and standard error then tells so
 #include <windows.h>
 
+#include <string>
 #include <string_view>
 
 #include "platform_win32.h"
@@ -27,6 +31,25 @@ DWORD WINAPI press_control_c(void*) {
   Sleep(200);
   runtime::on_console_break(CTRL_C_EVENT);
   return 0;
+}
+
+// Waits on the real standard input, as the replaced read never does.
+DWORD WINAPI press_control_c_on_input(void*) {
+  char byte = 0;
+  DWORD count = 0;
+  if (ReadFile(GetStdHandle(STD_INPUT_HANDLE), &byte, 1, &count, nullptr) &&
+      count == 1) {
+    runtime::on_console_break(CTRL_C_EVENT);
+    WriteFile(GetStdHandle(STD_ERROR_HANDLE), "pressed", 7, &count, nullptr);
+  }
+  return 0;
+}
+
+// Numbers counted up, in which no block of 128 bytes repeats another.
+std::string long_line() {
+  std::string line;
+  for (int i = 0; line.size() < 400000; ++i) line += std::to_string(i) + ' ';
+  return line;
 }
 
 }  // namespace
@@ -47,6 +70,12 @@ int main(int argc, char** argv) {
     runtime::write_text(runtime::standard_output, runtime::program_path());
     runtime::end_write_statement(runtime::standard_output);
     runtime::check_io();
+    runtime::end_program(0);
+  }
+  if (answer == "write") {
+    CloseHandle(CreateThread(nullptr, 0, press_control_c_on_input, nullptr, 0,
+                             nullptr));
+    runtime::write_line(long_line());
     runtime::end_program(0);
   }
   runtime::closing_pause();

@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <filesystem>
+#include <regex>
 #include <set>
 #include <string>
 
@@ -106,16 +107,98 @@ TEST(PlatformWin32, AReadThatControlCInterruptsEndsWith217) {
     const char* output;
   };
   const Row rows[] = {
-      {L"failed", 217, "Runtime error 217 at 00000000\r\n"},
-      {L"empty", 217, "Runtime error 217 at 00000000\r\n"},
+      {L"failed", 217, "Runtime error 217 at [0-9A-F]{8}\r\n"},
+      {L"empty", 217, "Runtime error 217 at [0-9A-F]{8}\r\n"},
       {L"end", 0, ""},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(fs::path(row.answer).string());
     const auto run = run_child(child_beside_tests(), row.answer);
     EXPECT_EQ(run.exit_code, row.exit_code);
-    EXPECT_EQ(run.output, row.output);
+    EXPECT_TRUE(std::regex_match(run.output, std::regex(row.output)))
+        << run.output;
   }
+}
+
+// Runs the child's long write into a pipe that is read only once it is full
+// and the child waits in its write; then, when pressed is set, a byte on the
+// child's input presses control-C, and the pipe is read once the child's
+// standard error tells that the press is made. Gives the bytes the pipe
+// held at the press.
+std::size_t run_writer(bool pressed, ChildRun& run) {
+  SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+  HANDLE output_read = nullptr;
+  HANDLE output_write = nullptr;
+  HANDLE input_read = nullptr;
+  HANDLE input_write = nullptr;
+  HANDLE error_read = nullptr;
+  HANDLE error_write = nullptr;
+  EXPECT_TRUE(CreatePipe(&output_read, &output_write, &inherited, 4096));
+  EXPECT_TRUE(CreatePipe(&input_read, &input_write, &inherited, 0));
+  EXPECT_TRUE(CreatePipe(&error_read, &error_write, &inherited, 0));
+  SetHandleInformation(output_read, HANDLE_FLAG_INHERIT, 0);
+  SetHandleInformation(input_write, HANDLE_FLAG_INHERIT, 0);
+  SetHandleInformation(error_read, HANDLE_FLAG_INHERIT, 0);
+  STARTUPINFOW start{};
+  start.cb = sizeof start;
+  start.dwFlags = STARTF_USESTDHANDLES;
+  start.hStdInput = input_read;
+  start.hStdOutput = output_write;
+  start.hStdError = error_write;
+  const auto program = child_beside_tests();
+  std::wstring command = L"\"" + program.wstring() + L"\" write";
+  PROCESS_INFORMATION process{};
+  EXPECT_TRUE(CreateProcessW(program.c_str(), command.data(), nullptr, nullptr,
+                             TRUE, 0, nullptr, nullptr, &start, &process));
+  CloseHandle(output_write);
+  CloseHandle(input_read);
+  CloseHandle(error_write);
+  // Full: what the pipe holds no longer grows.
+  DWORD held = 0;
+  for (DWORD before = 1; pressed && held != before;) {
+    before = held;
+    Sleep(300);
+    PeekNamedPipe(output_read, nullptr, 0, nullptr, &held, nullptr);
+  }
+  DWORD count = 0;
+  char block[4096];
+  if (pressed) {
+    WriteFile(input_write, "c", 1, &count, nullptr);
+    ReadFile(error_read, block, sizeof block, &count, nullptr);
+  }
+  CloseHandle(input_write);
+  CloseHandle(error_read);
+  while (ReadFile(output_read, block, sizeof block, &count, nullptr) &&
+         count > 0) {
+    run.output.append(block, count);
+  }
+  CloseHandle(output_read);
+  WaitForSingleObject(process.hProcess, INFINITE);
+  GetExitCodeProcess(process.hProcess, &run.exit_code);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return held;
+}
+
+// Control-C while the child waits in a write to a full pipe: the block it
+// waited with is written once, then the run-time error line; the output is
+// a start of the whole line in whole blocks.
+TEST(PlatformWin32, AWriteThatControlCInterruptsIsWrittenOnce) {
+  ChildRun whole{1, {}};
+  run_writer(false, whole);
+  ASSERT_EQ(whole.exit_code, 0u);
+  ChildRun run{1, {}};
+  const auto held = run_writer(true, run);
+  EXPECT_EQ(run.exit_code, 217u);
+  std::smatch line;
+  ASSERT_TRUE(std::regex_search(
+      run.output, line, std::regex("Runtime error 217 at [0-9A-F]{8}\r\n$")));
+  const auto start = static_cast<std::size_t>(line.position(0));
+  EXPECT_EQ(run.output.substr(0, start), whole.output.substr(0, start));
+  EXPECT_EQ(start % 128, 0u);
+  // The pipe may count the waiting block among what it holds (Wine does).
+  EXPECT_GE(start, held);
+  EXPECT_LE(start, held + 128);
 }
 
 // The path, and so the module name a report shows, of a program whose name

@@ -60,8 +60,9 @@ endif()
 include(GNUInstallDirs)
 
 # The release, as the newest entry of CHANGELOG (Debian's format) names it:
-# its version, which must be the project's, its maintainer, and its day,
-# shown at the foot of every manual page.
+# its version, which must be the project's, and its day, shown at the foot
+# of every manual page; its maintainer is read with the licence
+# (programs.cmake).
 file(STRINGS ${PROJECT_SOURCE_DIR}/CHANGELOG changelog_lines)
 list(GET changelog_lines 0 changelog_heading)
 if(NOT changelog_heading MATCHES "^${package_name} \\(${PROJECT_VERSION}\\) ")
@@ -72,7 +73,7 @@ list(FILTER changelog_lines INCLUDE REGEX "^ -- ")
 list(GET changelog_lines 0 changelog_trailer)
 string(REGEX MATCH "^ -- (.+)  [A-Z][a-z][a-z], ([0-9]+) ([A-Z][a-z][a-z]) ([0-9]+) "
   _ "${changelog_trailer}")
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CMAKE_MATCH_1}")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${maintainer}")
 set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
 set(day ${CMAKE_MATCH_2})
 set(year ${CMAKE_MATCH_4})
@@ -115,11 +116,8 @@ foreach(program ${programs})
 endforeach()
 
 add_compressed(${PROJECT_SOURCE_DIR}/CHANGELOG ${package_folder}/changelog.gz)
-# LICENSE: its title, the copyright line, and the terms, in paragraphs; in
-# Debian's format a paragraph break is a line " .".
-file(READ ${PROJECT_SOURCE_DIR}/LICENSE licence)
-string(REGEX MATCH "Copyright \\(c\\) ([^\n]*)" _ "${licence}")
-set(copyright_holders "${CMAKE_MATCH_1}")
+# LICENSE (read with its copyright, programs.cmake): its terms, in
+# paragraphs; in Debian's format a paragraph break is a line " .".
 string(REGEX REPLACE "^.*Copyright[^\n]*\n\n" "" licence_terms "${licence}")
 string(STRIP "${licence_terms}" licence_terms)
 string(REPLACE "\n\n" "\n.\n" licence_terms "${licence_terms}")

@@ -15,6 +15,23 @@ if(WIN32)
   add_link_options(-Wl,--no-insert-timestamp)
 endif()
 
+# What the release says of itself, each read from the one file that states
+# it: the licence's name and the copyright (year and holders) from LICENSE,
+# the maintainer from the newest entry of CHANGELOG. A program's --version
+# and --help and the packages take them from here.
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE licence)
+if(NOT licence MATCHES "^([^\n]*) License\n\nCopyright \\(c\\) ([^\n]*)\n")
+  message(FATAL_ERROR "LICENSE does not begin with its name and copyright")
+endif()
+set(licence_name "${CMAKE_MATCH_1}")
+set(copyright_holders "${CMAKE_MATCH_2}")
+file(STRINGS ${PROJECT_SOURCE_DIR}/CHANGELOG maintainer REGEX "^ -- "
+  LIMIT_COUNT 1)
+string(REGEX REPLACE "^ -- (.+ <([^>]+)>)  .*$" "\\1;\\2" maintainer
+  "${maintainer}")
+list(GET maintainer 1 report_address)
+list(GET maintainer 0 maintainer)
+
 # The line that the NAME section of a program's manual page gives after the
 # name: what its --help says it does.
 function(program_summary name result)
@@ -52,13 +69,6 @@ function(add_runtime_program name)
         @ONLY)
     else()
       program_summary(${name} summary)
-      # A windowless program does its work unasked (srcpatch converts the
-      # whole folder): an argument, such as a file name, stops it instead.
-      if(program_WINDOWLESS)
-        set(other_arguments refused)
-      else()
-        set(other_arguments ignored)
-      endif()
       configure_file(${PROJECT_SOURCE_DIR}/cmake/program_main_linux.cpp.in
         ${main} @ONLY)
     endif()

@@ -151,6 +151,34 @@ void show_message_box(std::string_view text, std::string_view caption) {
   platform_message_box(std::string(text), std::string(caption));
 }
 
+std::string quoted(std::string_view text) {
+  constexpr std::string_view named_bytes = "\a\b\t\n\v\f\r";
+  constexpr std::string_view names = "abtnvfr";
+  constexpr unsigned char first_printable = 0x20;
+  constexpr unsigned char delete_byte = 0x7F;
+  std::string result = "'";
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '\'' || c == '\\') {
+      result += '\\';
+      result += c;
+    } else if (byte < first_printable || byte == delete_byte) {
+      result += '\\';
+      const auto named = named_bytes.find(c);
+      if (named != std::string_view::npos) {
+        result += names[named];
+      } else {
+        for (const int shift : {6, 3, 0}) {
+          result += static_cast<char>('0' + ((byte >> shift) & 7));
+        }
+      }
+    } else {
+      result += c;
+    }
+  }
+  return result + "'";
+}
+
 void run_time_error(std::int32_t kind, CodeAddress location) {
   kind &= 0x7F;
   if (runtime_error_hook != nullptr) runtime_error_hook(kind, location);

@@ -141,9 +141,9 @@ std::string refusal(int option_found, const char* argument) {
              "' doesn't allow an argument";
     }
   }
-  if (option_found == 0) return "unrecognized option " + quoted(argument);
+  if (option_found == 0) return "unrecognized option " + quoted_text(argument);
   return "invalid option -- " +
-         quoted(std::string(1, static_cast<char>(option_found)));
+         quoted_text(std::string(1, static_cast<char>(option_found)));
 }
 
 }  // namespace
@@ -176,7 +176,7 @@ void answer_command_line(const ProgramCard& card,
     refuse(card, refusal(optopt, arguments[optind - 1]));
   }
   if (!first_operand && optind < count) first_operand = arguments[optind];
-  if (first_operand) refuse(card, "extra operand " + quoted(*first_operand));
+  if (first_operand) refuse(card, "extra operand " + quoted_text(*first_operand));
 }
 
 }  // namespace runtime

@@ -147,11 +147,13 @@ std::string program_path() {
   return platform_program_path();
 }
 
-void show_message_box(std::string_view text, std::string_view caption) {
-  platform_message_box(std::string(text), std::string(caption));
+void show_message_box(std::string_view text, std::string_view caption,
+                      std::string_view subject) {
+  platform_message_box(std::string(text), std::string(caption),
+                       std::string(subject));
 }
 
-std::string quoted(std::string_view text) {
+std::string quoted_text(std::string_view text) {
   constexpr std::string_view named_bytes = "\a\b\t\n\v\f\r";
   constexpr std::string_view names = "abtnvfr";
   constexpr unsigned char first_printable = 0x20;

@@ -99,14 +99,18 @@ function(add_compressed source compressed)
 endfunction()
 
 # Each program's manual page source, PROGRAM.1.in, stands beside its code
-# (the folder of its library);
-# the console programs' pages take the sections they share in at
+# (the folder of its library); every page takes the OPTIONS section they
+# share in at @program_options_section@, made for the program, and the
+# console programs' pages the sections they share at
 # @console_program_sections@.
 file(READ ${PROJECT_SOURCE_DIR}/runtime/frame/console_program.man
   console_program_sections)
+file(READ ${PROJECT_SOURCE_DIR}/runtime/frame/program_options.man
+  program_options)
 set(manual_folder ${CMAKE_BINARY_DIR}/man)
 foreach(program ${programs})
   install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  string(CONFIGURE "${program_options}" program_options_section @ONLY)
   get_target_property(source_folder ${program}_core SOURCE_DIR)
   configure_file(${source_folder}/${program}.1.in
     ${manual_folder}/${program}.1 @ONLY)

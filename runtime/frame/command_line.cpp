@@ -81,9 +81,8 @@ std::string options_text() {
 
 std::string exit_statuses_text(ProgramKind kind) {
   std::string text = "Exit status:\n";
-  for (const auto& status : kind == ProgramKind::console
-                                ? console_statuses
-                                : windowless_statuses) {
+  for (const auto& status :
+       kind == ProgramKind::console ? console_statuses : windowless_statuses) {
     text += "  " + (status.code ? std::to_string(*status.code) : "N") + "  " +
             std::string(status.meaning) + "\n";
   }
@@ -97,10 +96,9 @@ std::string help_text(const ProgramCard& card) {
     summary.front() = static_cast<char>(
         std::toupper(static_cast<unsigned char>(summary.front())));
   }
-  return "Usage: " + name + " [OPTION]\n" + summary + ".\n\n" +
-         options_text() + "\n" + exit_statuses_text(card.kind) +
-         "\nFull documentation: man " + name + "\nReport bugs to: " +
-         std::string(card.report_address) + "\n";
+  return "Usage: " + name + " [OPTION]\n" + summary + ".\n\n" + options_text() +
+         "\n" + exit_statuses_text(card.kind) + "\nFull documentation: man " +
+         name + "\nReport bugs to: " + std::string(card.report_address) + "\n";
 }
 
 // The form the GNU coding standards give, with their words for a licence
@@ -131,9 +129,9 @@ std::string version_text(const ProgramCard& card) {
          refused_exit_code);
 }
 
-// What getopt_long found wrong: a long name it does not know, a long option
-// given a value (it then names the option), or a short option it does not
-// know.
+// What getopt_long found wrong, as it tells it: a long name it does not know
+// (0), a long option given a value (that option's short name), or a short
+// option it does not know (that letter).
 std::string refusal(int option_found, const char* argument) {
   for (const auto& option : options) {
     if (option.short_name == option_found) {
@@ -152,7 +150,10 @@ void answer_command_line(const ProgramCard& card,
                          std::span<char* const> arguments) {
   if (arguments.size() < 2) return;
   std::array<struct option, options.size() + 1> long_options{};
-  std::string short_options = "-";  // operands in order, whatever the setting
+  // The leading "-" has each operand handed over where it stands, instead of
+  // the arguments being reordered or, when POSIXLY_CORRECT is set, read no
+  // further: a command line means the same in every environment.
+  std::string short_options = "-";
   for (std::size_t i = 0; i < options.size(); ++i) {
     long_options[i] = {options[i].long_name, no_argument, nullptr,
                        options[i].short_name};
@@ -162,6 +163,8 @@ void answer_command_line(const ProgramCard& card,
   // in the C library's words.
   opterr = 0;
   const int count = static_cast<int>(arguments.size());
+  // As in GNU tools, the options decide first: an operand is refused only
+  // when none answered or was refused.
   std::optional<std::string> first_operand;
   for (int found = 0;
        (found = getopt_long(count, arguments.data(), short_options.c_str(),
@@ -176,7 +179,9 @@ void answer_command_line(const ProgramCard& card,
     refuse(card, refusal(optopt, arguments[optind - 1]));
   }
   if (!first_operand && optind < count) first_operand = arguments[optind];
-  if (first_operand) refuse(card, "extra operand " + quoted_text(*first_operand));
+  if (first_operand) {
+    refuse(card, "extra operand " + quoted_text(*first_operand));
+  }
 }
 
 }  // namespace runtime

@@ -153,27 +153,38 @@ void show_message_box(std::string_view text, std::string_view caption,
                        std::string(subject));
 }
 
+namespace {
+
+// A C escape's letter for each byte that has one; any other control byte is
+// written as three octal digits.
+constexpr std::string_view escaped_bytes = "\a\b\t\n\v\f\r'\\";
+constexpr std::string_view escape_letters = "abtnvfr'\\";
+
+bool is_control_byte(unsigned char byte) {
+  return byte < 0x20 || byte == 0x7F;
+}
+
+void append_escape(std::string& text, unsigned char byte) {
+  text += '\\';
+  const auto named = escaped_bytes.find(static_cast<char>(byte));
+  if (named != std::string_view::npos) {
+    text += escape_letters[named];
+    return;
+  }
+  for (const int shift : {6, 3, 0}) {
+    text += static_cast<char>('0' + ((byte >> shift) & 7));
+  }
+}
+
+}  // namespace
+
 std::string quoted_text(std::string_view text) {
-  constexpr std::string_view named_bytes = "\a\b\t\n\v\f\r";
-  constexpr std::string_view names = "abtnvfr";
-  constexpr unsigned char first_printable = 0x20;
-  constexpr unsigned char delete_byte = 0x7F;
   std::string result = "'";
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
-    if (c == '\'' || c == '\\') {
-      result += '\\';
-      result += c;
-    } else if (byte < first_printable || byte == delete_byte) {
-      result += '\\';
-      const auto named = named_bytes.find(c);
-      if (named != std::string_view::npos) {
-        result += names[named];
-      } else {
-        for (const int shift : {6, 3, 0}) {
-          result += static_cast<char>('0' + ((byte >> shift) & 7));
-        }
-      }
+    if (is_control_byte(byte) ||
+        escaped_bytes.find(c) != std::string_view::npos) {
+      append_escape(result, byte);
     } else {
       result += c;
     }

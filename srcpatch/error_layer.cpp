@@ -39,8 +39,9 @@ constexpr std::array<FaultMessage, 15> fault_messages = {{
     {Fault::other, "Processor fault"},
 }};
 
-// What each step does, "{source}" standing for the project file and
-// "{scratch}" for the scratch file.
+// What each step does, one row for each in the order of the steps,
+// "{source}" standing for the project file and "{scratch}" for the scratch
+// file.
 struct StepWords {
   Step step;
   std::string_view words;
@@ -63,6 +64,14 @@ constexpr std::array<StepWords, 14> step_words = {{
     {Step::flush_folder, "writing the folder's entry of {source} to the disk"},
 }};
 
+constexpr bool a_row_for_each_step_in_order() {
+  for (std::size_t i = 0; i < step_words.size(); ++i) {
+    if (step_words[i].step != static_cast<Step>(i)) return false;
+  }
+  return step_words.back().step == Step::flush_folder;
+}
+static_assert(a_row_for_each_step_in_order());
+
 void replace_all(std::string& text, std::string_view mark,
                  const std::string& by) {
   for (auto at = text.find(mark); at != std::string::npos;
@@ -72,10 +81,7 @@ void replace_all(std::string& text, std::string_view mark,
 }
 
 std::string step_text(const CurrentStep& current) {
-  std::string text;
-  for (const auto& row : step_words) {
-    if (row.step == current.step) text = row.words;
-  }
+  std::string text(step_words[static_cast<std::size_t>(current.step)].words);
   replace_all(text, "{source}", quoted_text(current.source));
   replace_all(text, "{scratch}", quoted_text(scratch_file_name));
   return text;

@@ -64,7 +64,8 @@ struct RaisedError {
   runtime::CodeAddress location;
 };
 
-// The file operations of a run, in the order they come.
+// The file operations of a run, in the order they come; flush_folder is
+// the last.
 enum class Step {
   guard_streams,
   list_folder,

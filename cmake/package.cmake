@@ -36,9 +36,11 @@ if(WIN32)
     endif()
   endforeach()
 
-  # Written with CR LF, so that every Windows editor shows their lines.
+  # Written with CR LF, so that every Windows editor shows their lines, and
+  # with the build's facts in place of their @names@ (README.txt's Windows).
   function(install_windows_text source name)
     file(READ ${source} text)
+    string(CONFIGURE "${text}" text @ONLY)
     string(REPLACE "\n" "\r\n" text "${text}")
     file(WRITE ${CMAKE_BINARY_DIR}/package/${name} "${text}")
     install(FILES ${CMAKE_BINARY_DIR}/package/${name} DESTINATION .)
@@ -117,8 +119,8 @@ add_compressed(${PROJECT_SOURCE_DIR}/CHANGELOG ${package_folder}/changelog.gz)
 # LICENSE: its title, the copyright line, and the terms, in paragraphs; in
 # Debian's format a paragraph break is a line " .".
 file(READ ${PROJECT_SOURCE_DIR}/LICENSE licence)
-string(REGEX MATCH "Copyright \\(c\\) ([^\n]*)" _ "${licence}")
-set(copyright_holders "${CMAKE_MATCH_1}")
+string(REGEX REPLACE "^Copyright \\(c\\) " "" copyright_holders
+  "${licence_copyright}")
 string(REGEX REPLACE "^.*Copyright[^\n]*\n\n" "" licence_terms "${licence}")
 string(STRIP "${licence_terms}" licence_terms)
 string(REPLACE "\n\n" "\n.\n" licence_terms "${licence_terms}")

@@ -13,6 +13,7 @@ endif()
 # same bytes.
 if(WIN32)
   add_link_options(-Wl,--no-insert-timestamp)
+  include(${CMAKE_CURRENT_LIST_DIR}/windows_program.cmake)
 endif()
 
 # The line that the NAME section of a program's manual page gives after the
@@ -25,6 +26,10 @@ function(program_summary name result)
   string(REGEX REPLACE "${prefix}" "" line "${line}")
   set(${result} "${line}" PARENT_SCOPE)
 endfunction()
+
+# The copyright line of LICENSE.
+file(STRINGS ${PROJECT_SOURCE_DIR}/LICENSE licence_copyright
+  REGEX "^Copyright " LIMIT_COUNT 1)
 
 # A console program (or, with WINDOWLESS, a program with no console and no
 # window) built on the runtime (or the variant RUNTIME names) and its
@@ -64,6 +69,9 @@ function(add_runtime_program name)
     endif()
     add_executable(${name} ${main})
     target_link_libraries(${name} PRIVATE ${name}_core)
+    if(WIN32)
+      add_windows_resources(${name})
+    endif()
   endif()
   target_link_libraries(${name} PRIVATE ${program_RUNTIME})
   if(program_WINDOWLESS)

@@ -36,17 +36,18 @@ if(WIN32)
     endif()
   endforeach()
 
-  # Written with CR LF, so that every Windows editor shows their lines.
+  # Written with CR LF, so that every Windows editor shows their lines, and
+  # with the build's facts in place of their @names@ (README.txt's Windows).
   function(install_windows_text source name)
     file(READ ${source} text)
+    string(CONFIGURE "${text}" text @ONLY)
     string(REPLACE "\n" "\r\n" text "${text}")
     file(WRITE ${CMAKE_BINARY_DIR}/package/${name} "${text}")
     install(FILES ${CMAKE_BINARY_DIR}/package/${name} DESTINATION .)
   endfunction()
   install_windows_text(${PROJECT_SOURCE_DIR}/docs/windows-package.txt
     README.txt)
-  install_windows_text(${PROJECT_SOURCE_DIR}/docs/run-time-errors.txt
-    run-time-errors.txt)
+  install_windows_text(${run_time_errors_text} run-time-errors.txt)
   install_windows_text(${PROJECT_SOURCE_DIR}/LICENSE LICENSE.txt)
 
   set(CPACK_GENERATOR ZIP)
@@ -141,8 +142,9 @@ add_custom_target(compressed_documents ALL DEPENDS ${compressed_files})
 # The README for a user of the programs; the build guide stays in the tree.
 install(FILES ${PROJECT_SOURCE_DIR}/docs/linux-package.md
   DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME README.md)
-install(FILES ${PROJECT_SOURCE_DIR}/docs/run-time-errors.txt
-  ${package_folder}/changelog.gz ${package_folder}/copyright
+install(FILES ${run_time_errors_text} RENAME run-time-errors.txt
+  DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${package_folder}/changelog.gz ${package_folder}/copyright
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # What only one package carries: the archive its README at the top, where an

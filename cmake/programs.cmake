@@ -13,18 +13,22 @@ endif()
 # same bytes.
 if(WIN32)
   add_link_options(-Wl,--no-insert-timestamp)
+  include(${CMAKE_CURRENT_LIST_DIR}/windows_program.cmake)
 endif()
 
 # What the release says of itself, each read from the one file that states
-# it: the licence's name and the copyright (year and holders) from LICENSE,
-# the maintainer from the newest entry of CHANGELOG. A program's --version
-# and --help and the packages take them from here.
+# it: the licence's name, its copyright line and in it the year and the
+# holders from LICENSE, the maintainer from the newest entry of CHANGELOG. A
+# program's --version and --help, its Windows version resource and the
+# packages take them from here.
 file(READ ${PROJECT_SOURCE_DIR}/LICENSE licence)
-if(NOT licence MATCHES "^([^\n]*) License\n\nCopyright \\(c\\) ([^\n]*)\n")
+if(NOT licence MATCHES
+    "^([^\n]*) License\n\n(Copyright \\(c\\) ([^\n]*))\n")
   message(FATAL_ERROR "LICENSE does not begin with its name and copyright")
 endif()
 set(licence_name "${CMAKE_MATCH_1}")
-set(copyright_holders "${CMAKE_MATCH_2}")
+set(licence_copyright "${CMAKE_MATCH_2}")
+set(copyright_holders "${CMAKE_MATCH_3}")
 file(STRINGS ${PROJECT_SOURCE_DIR}/CHANGELOG maintainer REGEX "^ -- "
   LIMIT_COUNT 1)
 string(REGEX REPLACE "^ -- (.+ <([^>]+)>)  .*$" "\\1;\\2" maintainer
@@ -74,6 +78,9 @@ function(add_runtime_program name)
     endif()
     add_executable(${name} ${main})
     target_link_libraries(${name} PRIVATE ${name}_core)
+    if(WIN32)
+      add_windows_resources(${name})
+    endif()
   endif()
   target_link_libraries(${name} PRIVATE ${program_RUNTIME})
   if(program_WINDOWLESS)

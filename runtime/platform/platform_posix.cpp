@@ -3,6 +3,8 @@
 // Error numbers are translated into the system's codes, which are the 32-bit
 // Windows ones; a broken pipe on reading is the end of input. Faults arrive as
 // signals, on an alternate stack so that a stack overflow can be reported.
+#include "platform_posix.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
@@ -30,30 +32,6 @@ extern "C" const char __ehdr_start[];  // NOLINT(bugprone-reserved-identifier)
 namespace runtime {
 
 namespace {
-
-struct ErrnoCode {
-  int posix;
-  std::int32_t code;
-};
-
-constexpr std::array<ErrnoCode, 16> errno_codes = {{
-    {ENOENT, io_code::file_not_found},
-    {ENOTDIR, io_code::path_not_found},
-    {EMFILE, io_code::too_many_open_files},
-    {ENFILE, io_code::too_many_open_files},
-    {EACCES, io_code::access_denied},
-    {EPERM, io_code::access_denied},
-    {EROFS, io_code::access_denied},
-    {EBADF, io_code::invalid_handle},
-    {EBUSY, io_code::sharing_violation},
-    {ETXTBSY, io_code::sharing_violation},
-    {EEXIST, io_code::file_exists},
-    {ENOSPC, io_code::disk_full},
-    {EFBIG, io_code::file_too_large},
-    {ENAMETOOLONG, io_code::file_name_too_long},
-    {EISDIR, io_code::access_denied},
-    {EPIPE, io_code::pipe_being_closed},
-}};
 
 std::int32_t code_of(int posix_error) {
   for (const auto& row : errno_codes) {

@@ -40,7 +40,9 @@ done
 readme=$(tr -d '\r' <"$work/$top/README.txt" | tr -s ' \n' '  ')
 for fact in '5 3 2024, not 5.3.2024' '35.50, not 35,50' \
   'first tarbek in it replaced by lumistan' 'leave out.txt' \
-  '"I/O error 80."' 'run-time-errors.txt'; do
+  '"I/O error 80."' 'Never delete out.txt while a source is missing' \
+  '"I/O error 183."' 'start the program from a command window' \
+  'Hidden and system files are skipped' 'run-time-errors.txt'; do
   grep -qF "$fact" <<<"$readme" || fail "README.txt does not say: $fact"
 done
 exit $failed

@@ -143,27 +143,39 @@ TEST_F(PlatformWin32Test, ANameThatIsNoUtf8NamesNoFile) {
 }
 
 // A program that holds the source sharing even its deletion (an indexer, a
-// scanner) does not stop the delete. Where the system deletes with POSIX
-// semantics the name is free at once and the rename goes through; where it
-// does not (Wine here), the rename is refused with 183, and once the holder
-// lets go the converted text is still whole under its scratch name.
-TEST_F(PlatformWin32Test, ADeleteWhileAnotherProgramSharesDeleting) {
-  write_file("held.dpr", "source");
-  write_file("out.txt", "converted");
-  const HANDLE holder =
-      CreateFileA(path("held.dpr").c_str(), GENERIC_READ,
-                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                  nullptr, OPEN_EXISTING, 0, nullptr);
-  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
-  EXPECT_EQ(platform_delete(path("held.dpr")), 0);
-  const auto renamed = platform_rename(path("out.txt"), path("held.dpr"));
-  CloseHandle(holder);
-  if (renamed == 0) {
-    EXPECT_EQ(file_bytes("held.dpr"), "converted");
-  } else {
-    EXPECT_EQ(renamed, io_code::already_exists);
-    EXPECT_FALSE(fs::exists(path("held.dpr")));
-    EXPECT_EQ(file_bytes("out.txt"), "converted");
+// scanner), or that asks for its attributes alone, which takes part in no
+// sharing at all, does not stop the delete. Where the system deletes with
+// POSIX semantics the name is free at once and the rename goes through;
+// where it does not (Wine here), the rename is refused with 183, and once the
+// holder lets go the converted text is still whole under its scratch name.
+TEST_F(PlatformWin32Test, ADeleteWhileAnotherProgramHoldsTheSource) {
+  struct Holder {
+    DWORD access;
+    DWORD sharing;
+  };
+  for (const auto holder_kind :
+       {Holder{GENERIC_READ,
+               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE},
+        Holder{FILE_READ_ATTRIBUTES, 0}}) {
+    SCOPED_TRACE(holder_kind.access);
+    write_file("held.dpr", "source");
+    write_file("out.txt", "converted");
+    const HANDLE holder =
+        CreateFileA(path("held.dpr").c_str(), holder_kind.access,
+                    holder_kind.sharing, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(platform_delete(path("held.dpr")), 0);
+    const auto renamed = platform_rename(path("out.txt"), path("held.dpr"));
+    CloseHandle(holder);
+    if (renamed == 0) {
+      EXPECT_EQ(file_bytes("held.dpr"), "converted");
+    } else {
+      EXPECT_EQ(renamed, io_code::already_exists);
+      EXPECT_FALSE(fs::exists(path("held.dpr")));
+      EXPECT_EQ(file_bytes("out.txt"), "converted");
+    }
+    fs::remove(path("held.dpr"));
+    fs::remove(path("out.txt"));
   }
 }
 

@@ -1,0 +1,1 @@
+@namesub.exe < line.txt > out.txt

@@ -7,12 +7,12 @@
 // put into the middle of the rest, so that now and then a line is longer
 // than 16 bits can count and its marks lie past that.
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
 #include "conversion_model.h"
 #include "converter.h"
+#include "fuzz_target.h"
 #include "platform_double.h"
 #include "program_flow.h"
 #include "text_channel.h"
@@ -21,17 +21,13 @@ using namespace runtime;
 
 namespace {
 
-void require(bool holds) {
-  if (!holds) std::abort();
-}
-
 constexpr std::uint8_t stretch_mark = 255;
 constexpr std::size_t stretch_length = 65536;
 
-std::string source_of(const std::uint8_t* data, std::size_t size) {
-  std::string source(reinterpret_cast<const char*>(data), size);
-  if (source.size() < 2 || data[0] != stretch_mark) return source;
-  const auto extra = static_cast<std::size_t>(data[1]);
+std::string source_of(FuzzInput bytes) {
+  std::string source(input_text(bytes));
+  if (source.size() < 2 || bytes[0] != stretch_mark) return source;
+  const auto extra = static_cast<std::size_t>(bytes[1]);
   source.erase(0, 2);
   source.insert(source.size() / 2, stretch_length + extra, 'w');
   return source;
@@ -39,9 +35,8 @@ std::string source_of(const std::uint8_t* data, std::size_t size) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
-                                      std::size_t size) {
-  const std::string source = source_of(data, size);
+void check_input(FuzzInput bytes) {
+  const std::string source = source_of(bytes);
   reset_platform_double();
   put_file("fuzz.dpr", source);
   require(run_program_flow(runtime::ProgramKind::windowless, run_srcpatch) ==
@@ -53,5 +48,4 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   require(converted != nullptr);
   require(converted->bytes_on_disk == converted->bytes);
   require(converted->bytes == model_conversion(source));
-  return 0;
 }

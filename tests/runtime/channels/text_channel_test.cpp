@@ -1,36 +1,36 @@
-// The text layer on real files: token rules, line reads, failure codes.
+// The text layer on the in-memory platform: number tokens, line reads,
+// blocks, failure codes; a name too long for the system, on the system
+// itself (text_channel_system_test.cpp).
 #include "text_channel.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
-#include "integer_text.h"
-#include "scratch_folder.h"
+#include "platform_double.h"
 
 using namespace runtime;
 
 namespace {
 
-namespace fs = std::filesystem;
-
-struct TextChannelTest : ScratchFolderTest {
+struct TextChannelTest : testing::Test {
   TextChannel channel;
 
   void SetUp() override {
-    ScratchFolderTest::SetUp();
+    reset_platform_double();
     take_io_code();
   }
-  // An open file cannot be deleted on Windows, so the channel is closed
-  // first.
-  void TearDown() override {
-    if (channel.mode == ChannelMode::reading ||
-        channel.mode == ChannelMode::writing) {
-      close_channel(channel);
-    }
-    take_io_code();
-    ScratchFolderTest::TearDown();
+
+  // The double's folder is flat: a file's path is its name.
+  static std::string path(const std::string& name) { return name; }
+  static void write_file(const std::string& name, const std::string& bytes) {
+    put_file(name, bytes);
+  }
+  static std::string file_bytes(const std::string& name) {
+    return double_file_bytes(name).value_or("");
+  }
+  static bool exists(const std::string& name) {
+    return find_file(name) != nullptr;
   }
 
   // A channel open for reading on a file holding the bytes.
@@ -42,87 +42,6 @@ struct TextChannelTest : ScratchFolderTest {
     return channel;
   }
 };
-
-struct TokenCase {
-  const char* token;
-  std::optional<std::int32_t> value;
-};
-
-TEST(ParseInteger, FollowsTheTokenRules) {
-  const TokenCase cases[] = {
-      {"42", 42},
-      {"+5", 5},
-      {"-17", -17},
-      {"$1F", 31},
-      {"$Aa", 170},
-      {"x1F", 31},
-      {"X1f", 31},
-      {"0x1F", 31},
-      {"0X1f", 31},
-      {"-$10", -16},
-      {"$FFFFFFFF", -1},
-      {"$80000000", -2147483647 - 1},
-      {"$7fffffff", 2147483647},
-      {"2147483647", 2147483647},
-      {"-2147483648", -2147483647 - 1},
-      {"007", 7},
-      // Eight significant hexadecimal digits at most; leading zeros are free.
-      {"$000000001", 1},
-      {"$100000000", std::nullopt},
-      {"2147483648", std::nullopt},
-      {"-2147483649", std::nullopt},
-      {"99999999999", std::nullopt},
-      {"12a", std::nullopt},
-      // The bytes next to the digits: '/' and ':'.
-      {"1:", std::nullopt},
-      {"/1", std::nullopt},
-      {"$1:", std::nullopt},
-      {"$1@", std::nullopt},
-      {"$1`", std::nullopt},
-      {"$1g", std::nullopt},
-      {"$1G", std::nullopt},
-      {"1.5", std::nullopt},
-      {"1,5", std::nullopt},
-      {"5.3.2024", std::nullopt},
-      {"+", std::nullopt},
-      {"-", std::nullopt},
-      {"+-5", std::nullopt},
-      {"--5", std::nullopt},
-      {"$", std::nullopt},
-      {"0x", std::nullopt},
-      {"$G", std::nullopt},
-      {"", std::nullopt},
-  };
-  for (const auto& row : cases) {
-    EXPECT_EQ(parse_integer(row.token), row.value) << row.token;
-  }
-}
-
-TEST(IntegerText, PadsToTheWidthAndNeverCuts) {
-  const struct {
-    std::int32_t value;
-    std::int32_t width;
-    const char* text;
-  } cases[] = {
-      {7, 4, "   7"},
-      {-3, 4, "  -3"},
-      // The four-digit edge of a short field, and zero in a wider one.
-      {1000, 0, "1000"},
-      {9999, 4, "9999"},
-      {0, 5, "    0"},
-      {123456, 4, "123456"},
-      {0, 0, "0"},
-      {-7, 0, "-7"},
-      {-2147483647 - 1, 0, "-2147483648"},
-      {2147483647, 11, " 2147483647"},
-      {5, -3, "5"},
-  };
-  for (const auto& row : cases) {
-    EXPECT_EQ(text_of(integer_text(row.value, row.width)), row.text)
-        << row.value << " width " << row.width;
-  }
-  EXPECT_EQ(text_of(integer_text(1, 1000)).size(), 255u);
-}
 
 TEST_F(TextChannelTest, NumbersSkipBlanksAndLineEndsAcrossLines) {
   auto& in = reading(" \t1 2\r\n\n\x01 3 4\n");
@@ -278,7 +197,7 @@ TEST_F(TextChannelTest, ACopyStopsAtADestinationThatCannotWrite) {
   copy_unread_bytes(in, closed);
   EXPECT_EQ(take_io_code(), 105);
   EXPECT_FALSE(at_end(in));
-  EXPECT_FALSE(fs::exists(path("never")));
+  EXPECT_FALSE(exists(path("never")));
 }
 
 TEST_F(TextChannelTest, OpeningForWritingEmptiesOrRefusesAnExistingFile) {
@@ -316,7 +235,7 @@ TEST_F(TextChannelTest, MisuseOfAChannelStoresTheRuntimeCodes) {
   EXPECT_EQ(take_io_code(), 104);
   write_text(channel, "x");
   EXPECT_EQ(take_io_code(), 105);
-  EXPECT_FALSE(fs::exists(path("never")));
+  EXPECT_FALSE(exists(path("never")));
   TextChannel model;
   runtime::bind(model, path("never"));
   copy_access(model, reading("text"));
@@ -336,11 +255,11 @@ TEST_F(TextChannelTest, PlatformRefusalsStoreThePlatformCodes) {
   delete_file(channel);
   EXPECT_EQ(take_io_code(), 2);
 
-  // A file standing where a folder of the path should be.
-  write_file("plain", "");
-  runtime::bind(channel, path("plain") + "/file");
+  fail_call(PlatformCall::create_for_writing, 3);
+  runtime::bind(channel, path("output"));
   open_for_writing(channel);
   EXPECT_EQ(take_io_code(), 3);
+  EXPECT_EQ(channel.mode, ChannelMode::closed);
 }
 
 TEST_F(TextChannelTest, RenameMovesTheFileAndRefusesAnExistingName) {
@@ -356,20 +275,10 @@ TEST_F(TextChannelTest, RenameMovesTheFileAndRefusesAnExistingName) {
   EXPECT_EQ(take_io_code(), 0);
   EXPECT_EQ(channel.name, path("third"));
   EXPECT_EQ(file_bytes("third"), "1");
-  EXPECT_FALSE(fs::exists(path("first")));
+  EXPECT_FALSE(exists(path("first")));
   delete_file(channel);
   EXPECT_EQ(take_io_code(), 0);
-  EXPECT_FALSE(fs::exists(path("third")));
-}
-
-TEST_F(TextChannelTest, ANameTooLongIsRefusedNotCut) {
-  const std::string long_name(300, 'n');
-  write_file(long_name.substr(0, 200), "another file");
-  runtime::bind(channel, path(long_name));
-  EXPECT_EQ(channel.name, path(long_name));
-  open_for_reading(channel);
-  EXPECT_NE(take_io_code(), 0);
-  EXPECT_EQ(channel.mode, ChannelMode::closed);
+  EXPECT_FALSE(exists(path("third")));
 }
 
 }  // namespace

@@ -6,10 +6,10 @@
 //     consumes exactly as many bytes: never the end of input, never past it;
 //   - at the end of input numbers read as 0, texts as empty, with no code.
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "fuzz_target.h"
 #include "platform_double.h"
 #include "program_frame.h"
 #include "reading_model.h"
@@ -19,10 +19,6 @@
 using namespace runtime;
 
 namespace {
-
-void require(bool holds) {
-  if (!holds) std::abort();
-}
 
 // Bytes the channel has taken from the platform and not yet handed on.
 std::size_t consumed() {
@@ -102,16 +98,13 @@ void check_read(std::uint8_t read, ModelInput& in) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
-                                      std::size_t size) {
-  if (size < 2) return 0;
-  const std::uint8_t how = data[0];
-  const std::size_t read_count = std::min<std::size_t>(data[1] % 64, size - 2);
-  const std::string_view reads(reinterpret_cast<const char*>(data + 2),
-                               read_count);
-  const std::string_view input(
-      reinterpret_cast<const char*>(data + 2 + read_count),
-      size - 2 - read_count);
+void check_input(FuzzInput bytes) {
+  if (bytes.size() < 2) return;
+  const std::uint8_t how = bytes[0];
+  const std::size_t read_count =
+      std::min<std::size_t>(bytes[1] % 64, bytes.size() - 2);
+  const std::string_view reads = input_text(bytes.subspan(2, read_count));
+  const std::string_view input = input_text(bytes.subspan(2 + read_count));
 
   check_line_by_line(input, how);
 
@@ -127,5 +120,4 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   }
   require(consumed() == model_readable(input).size());
   for (std::uint8_t read = 0; read < 9; ++read) check_read(read, in);
-  return 0;
 }

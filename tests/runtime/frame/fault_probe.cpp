@@ -1,7 +1,11 @@
 // A console program of the runtime alone that causes the processor fault
-// named on its input line, after writing the distance of the faulting
-// function from the load address and a text that is still buffered.
+// named on its input line, or with "raise N" the system's fault number N (a
+// Windows exception's code, a Linux signal), after writing the distance of
+// the faulting function from the load address and a text that is still
+// buffered.
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "integer_text.h"
 #include "platform.h"
@@ -10,6 +14,10 @@
 #include "text_channel.h"
 
 using namespace runtime;
+
+// Raises the system's fault of that number: system_fault_win32.cpp,
+// system_fault_posix.cpp.
+void raise_system_fault(std::uint32_t number);
 
 namespace {
 
@@ -45,17 +53,23 @@ cause_division_by_zero() {
   extended_settle(huge_value);
 }
 
+std::uint32_t system_fault = 0;
+[[gnu::noinline]] void cause_system_fault() {
+  raise_system_fault(system_fault);
+}
+
 struct FaultCause {
   const char* name;
   void (*cause)();
 };
 
 constexpr FaultCause causes[] = {
-    {"access", cause_access_violation},
-    {"divide", cause_division_by_zero},
-    {"stack", cause_stack_overflow},
-    {"float", cause_float_overflow},
+    {"access", cause_access_violation}, {"divide", cause_division_by_zero},
+    {"stack", cause_stack_overflow},    {"float", cause_float_overflow},
+    {"raise", cause_system_fault},
 };
+
+constexpr std::string_view raise_prefix = "raise ";
 
 void write_distance(void (*function)()) {
   const auto distance =
@@ -72,9 +86,14 @@ int main() {
   is_console = true;
   program_start();
 
-  const auto name = read_long_string(standard_input);
+  auto name = read_long_string(standard_input);
   skip_line(standard_input);
   check_io();
+  if (name.starts_with(raise_prefix)) {
+    system_fault = static_cast<std::uint32_t>(
+        std::stoul(name.substr(raise_prefix.size()), nullptr, 0));
+    name.resize(raise_prefix.size() - 1);
+  }
 
   for (const auto& row : causes) {
     if (name != row.name) continue;

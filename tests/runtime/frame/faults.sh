@@ -10,6 +10,15 @@
 # not checked, and its counts written after a stack overflow outgrow the
 # stack kept for the handler, so that fault is left out.
 #
+# Then each fault of the system's own that no instruction of the probe makes
+# is raised by its number, on the build BUILD names (windows or linux): a
+# Windows exception the platform knows ends with its fault's number, any
+# other with 255; SIGABRT, SIGTRAP and SIGSYS with 255. The location of a
+# raised fault lies in the system's code, and is not checked. Not the
+# control-C exit, which Wine never hands to a filter when it is raised, nor
+# SIGINT, whose handler lets the program end at a later call: their own tests
+# are the platform's and the console's.
+#
 #   faults.sh [EMULATOR...] FAULT_PROBE
 set -uo pipefail
 export LC_ALL=C WINEDEBUG=-all
@@ -47,4 +56,33 @@ check access 216 $located "$@"
 [ "${NO_DIVIDE_FAULT-}" = 1 ] || check divide 200 $located "$@"
 check float 205 $located "$@"
 [ "${WINDOWS_COVERAGE-}" = 1 ] || check stack 202 no "$@"
+
+raised() {
+  check "raise $1" "$2" no "${@:4}"
+}
+if [ "${BUILD-}" = windows ]; then
+  raised 0xC0000005 216 "access violation" "$@"
+  raised 0xC000008C 201 "array bounds exceeded" "$@"
+  raised 0xC000008D 206 "floating-point denormal operand" "$@"
+  raised 0xC000008E 200 "floating-point division by zero" "$@"
+  raised 0xC000008F 207 "floating-point inexact result" "$@"
+  raised 0xC0000090 207 "floating-point invalid operation" "$@"
+  raised 0xC0000091 205 "floating-point overflow" "$@"
+  raised 0xC0000092 207 "floating-point stack check" "$@"
+  raised 0xC0000093 206 "floating-point underflow" "$@"
+  raised 0xC0000094 200 "integer division by zero" "$@"
+  raised 0xC0000095 215 "integer overflow" "$@"
+  raised 0xC0000096 218 "privileged instruction" "$@"
+  raised 0xC00000FD 202 "stack overflow" "$@"
+  raised 0xC000001D 255 "illegal instruction" "$@"
+  raised 0x80000003 255 "breakpoint" "$@"
+  raised 0xE0000001 255 "a program's own exception" "$@"
+elif [ "${BUILD-}" = linux ]; then
+  raised 6 255 SIGABRT "$@"
+  raised 5 255 SIGTRAP "$@"
+  raised 31 255 SIGSYS "$@"
+else
+  echo "BUILD is windows or linux, not '${BUILD-}'"
+  failures=$((failures + 1))
+fi
 exit $((failures > 0))

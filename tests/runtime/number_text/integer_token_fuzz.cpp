@@ -2,20 +2,16 @@
 // the token rules on every token, and the text integer_text writes for any
 // value reads back to that value.
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
+#include "fuzz_target.h"
 #include "integer_text.h"
 #include "reading_model.h"
 
 using namespace runtime;
 
 namespace {
-
-void require(bool holds) {
-  if (!holds) std::abort();
-}
 
 // integer_text: digits, "-" only for a negative value, blanks up to the
 // width, never cut; its digits read back to the value.
@@ -33,19 +29,17 @@ void check_integer_text(std::int32_t value, std::int32_t width) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
-                                      std::size_t size) {
-  const std::string_view token(reinterpret_cast<const char*>(data), size);
+void check_input(FuzzInput bytes) {
+  const std::string_view token = input_text(bytes);
   const auto value = parse_integer(token);
   require(value == model_integer(token));
 
-  if (size >= 6) {
+  if (bytes.size() >= 6) {
     std::int32_t chosen_value;
     std::int16_t width;
-    std::memcpy(&chosen_value, data, sizeof chosen_value);
-    std::memcpy(&width, data + 4, sizeof width);
+    std::memcpy(&chosen_value, bytes.data(), sizeof chosen_value);
+    std::memcpy(&width, bytes.data() + 4, sizeof width);
     check_integer_text(chosen_value, width);
   }
   if (value) check_integer_text(*value, 0);
-  return 0;
 }

@@ -21,6 +21,7 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz_target.h"
 #include "platform.h"
 #include "program_frame.h"
 #include "reading_model.h"
@@ -32,10 +33,6 @@ namespace {
 
 // Every fault masked; the same precision and rounding as the programs'.
 constexpr std::uint16_t masked_control_word = 0x137F;
-
-void require(bool holds) {
-  if (!holds) std::abort();
-}
 
 void with_program_setting() {
   platform_load_floating_point_setting(floating_point_control_word);
@@ -221,14 +218,14 @@ void check_double_round_trip(const std::uint8_t* bytes) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
-                                      std::size_t size) {
-  if (size < 1) return 0;
-  const std::uint8_t mode = data[0] % 3;
-  ++data;
-  --size;
+void check_input(FuzzInput bytes) {
+  if (bytes.empty()) return;
+  const std::uint8_t mode = bytes[0] % 3;
+  const FuzzInput rest = bytes.subspan(1);
+  const std::uint8_t* data = rest.data();
+  const std::size_t size = rest.size();
   if (mode == 0) {
-    check_token(std::string_view(reinterpret_cast<const char*>(data), size));
+    check_token(input_text(rest));
   } else if (mode == 1 && size >= 14) {
     check_text(extended_from(data), small_number(data + 10),
                small_number(data + 12));
@@ -236,5 +233,4 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     check_double_round_trip(data);
   }
   with_faults_masked();
-  return 0;
 }

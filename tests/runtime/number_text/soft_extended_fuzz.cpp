@@ -7,6 +7,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "fuzz_target.h"
 #include "x87_agreement.h"
 
 using namespace runtime;
@@ -25,18 +26,16 @@ SoftExtended operand_from(const std::uint8_t* bytes) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
-                                      std::size_t size) {
-  if (size < 1 + 2 * operand_size) return 0;
+void check_input(FuzzInput bytes) {
+  if (bytes.size() < 1 + 2 * operand_size) return;
   start_x87_agreement();
   const Operation operation =
-      all_operations[data[0] % std::size(all_operations)];
-  const SoftExtended a = operand_from(data + 1);
-  const SoftExtended b = operand_from(data + 1 + operand_size);
+      all_operations[bytes[0] % std::size(all_operations)];
+  const SoftExtended a = operand_from(bytes.data() + 1);
+  const SoftExtended b = operand_from(bytes.data() + 1 + operand_size);
   const std::string difference = disagreement(operation, a, b);
   if (!difference.empty()) {
     std::fprintf(stderr, "%s\n", difference.c_str());
     std::abort();
   }
-  return 0;
 }

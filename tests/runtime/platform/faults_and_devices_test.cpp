@@ -1,5 +1,6 @@
-// The Windows layer's faults, device kinds, standard handles and refused
-// writes, which no program run reaches: each is asked of the layer directly.
+// The Windows layer's fault handler, device kinds, standard handles and
+// refused writes, which no program run reaches: each is asked of the layer
+// directly.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -39,43 +40,21 @@ void record_fault_and_go_back(Fault fault, CodeAddress address) {
   std::longjmp(after_fault, 1);
 }
 
-TEST(PlatformWin32Faults, EachExceptionIsItsFaultAtItsAddress) {
-  const struct {
-    DWORD code;
-    Fault fault;
-  } cases[] = {
-      {EXCEPTION_ACCESS_VIOLATION, Fault::access_violation},
-      {EXCEPTION_ARRAY_BOUNDS_EXCEEDED, Fault::array_bounds_exceeded},
-      {EXCEPTION_FLT_DENORMAL_OPERAND, Fault::float_denormal_operand},
-      {EXCEPTION_FLT_DIVIDE_BY_ZERO, Fault::float_divide_by_zero},
-      {EXCEPTION_FLT_INEXACT_RESULT, Fault::float_inexact_result},
-      {EXCEPTION_FLT_INVALID_OPERATION, Fault::float_invalid_operation},
-      {EXCEPTION_FLT_OVERFLOW, Fault::float_overflow},
-      {EXCEPTION_FLT_STACK_CHECK, Fault::float_stack_check},
-      {EXCEPTION_FLT_UNDERFLOW, Fault::float_underflow},
-      {EXCEPTION_INT_DIVIDE_BY_ZERO, Fault::integer_divide_by_zero},
-      {EXCEPTION_INT_OVERFLOW, Fault::integer_overflow},
-      {EXCEPTION_PRIV_INSTRUCTION, Fault::privileged_instruction},
-      {EXCEPTION_STACK_OVERFLOW, Fault::stack_overflow},
-      {STATUS_CONTROL_C_EXIT, Fault::control_c_exit},
-      {EXCEPTION_ILLEGAL_INSTRUCTION, Fault::other},
-      {EXCEPTION_BREAKPOINT, Fault::other},
-  };
+// The handler gets the exception's fault and address. Which fault each
+// exception is, the exceptions raised in a program show (tests/runtime/frame/faults.sh); the
+// control-C exit, which Wine never hands to a filter when it is raised, is
+// the one handed over here.
+TEST(PlatformWin32Faults, AnExceptionGoesToTheHandlerAtItsAddress) {
   const auto filter = installed_filter();
   ASSERT_NE(filter, nullptr);
-  for (const auto& row : cases) {
-    EXCEPTION_RECORD record{};
-    record.ExceptionCode = row.code;
-    record.ExceptionAddress = reinterpret_cast<void*>(0x401000 + row.code % 64);
-    CONTEXT context{};
-    EXCEPTION_POINTERS pointers{&record, &context};
-    handled_fault = Fault::access_violation;
-    handled_address = 0;
-    EXPECT_EQ(filter(&pointers), EXCEPTION_EXECUTE_HANDLER) << row.code;
-    EXPECT_EQ(handled_fault, row.fault) << std::hex << row.code;
-    EXPECT_EQ(handled_address,
-              reinterpret_cast<CodeAddress>(record.ExceptionAddress));
-  }
+  EXCEPTION_RECORD record{};
+  record.ExceptionCode = STATUS_CONTROL_C_EXIT;
+  record.ExceptionAddress = reinterpret_cast<void*>(0x401234);
+  CONTEXT context{};
+  EXCEPTION_POINTERS pointers{&record, &context};
+  EXPECT_EQ(filter(&pointers), EXCEPTION_EXECUTE_HANDLER);
+  EXPECT_EQ(handled_fault, Fault::control_c_exit);
+  EXPECT_EQ(handled_address, CodeAddress{0x401234});
 }
 
 // The software format's overflow, raised by the program itself.

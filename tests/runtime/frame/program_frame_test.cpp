@@ -1,6 +1,8 @@
-// The runtime against the in-memory platform: the blocks it hands across,
-// the statement flush, the end of input, failed platform calls, and the
-// run-time error line of the end sequence.
+// The program frame on the in-memory platform: the blocks its statements
+// hand across, the statement flush, the end of input, failed platform calls,
+// and the run-time error line of the end sequence.
+#include "program_frame.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,7 +14,6 @@
 #include <vector>
 
 #include "platform_double.h"
-#include "program_frame.h"
 #include "text_channel.h"
 
 using namespace runtime;

@@ -1,14 +1,14 @@
 // The POSIX platform layer on the system itself: the system's code for each
 // error the layer can meet, folder searches that give their handles back or
-// fail, and what it must do that Linux file systems do not all offer: a
-// rename that never replaces a file, on file systems without the no-replace
-// flag or without hard links, a refusal of files that another program holds
-// open for writing and of names that are no longer the file the search
-// found, files given their source's access, and standard streams kept from
-// the files a program opens. Each error is caused in a child process of its
-// own, which ends with the code as its exit status; as root the child first
-// becomes an ordinary user, since root is let through where the error would
-// arise.
+// fail (a name gone before it could be looked at is no entry), and what it
+// must do that Linux file systems do not all offer: a rename that never
+// replaces a file, on file systems without the no-replace flag or without
+// hard links, a refusal of files that another program holds open for
+// writing and of names that are no longer the file the search found, files
+// given their source's access, and standard streams kept from the files a
+// program opens. Each error is caused in a child process of its own, which
+// ends with the code as its exit status; as root the child first becomes an
+// ordinary user, since root is let through where the error would arise.
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -45,6 +45,11 @@ std::string undeletable;
 int fsync_error = 0;
 // Whether reading a folder fails, as a failing disk does.
 bool listing_fails = false;
+// What opening a folder answers instead, or 0.
+int opendir_error = 0;
+// A name that lstat refuses, and with what.
+std::string refused_lstat_name;
+int lstat_error = 0;
 
 }  // namespace
 
@@ -55,6 +60,8 @@ extern "C" int __real_link(const char*, const char*);
 extern "C" int __real_unlink(const char*);
 extern "C" int __real_fsync(int);
 extern "C" dirent* __real_readdir(DIR*);
+extern "C" DIR* __real_opendir(const char*);
+extern "C" int __real_lstat(const char*, struct stat*);
 
 extern "C" int __wrap_renameat2(int old_folder, const char* old_name,
                                 int new_folder, const char* new_name,
@@ -90,6 +97,22 @@ extern "C" dirent* __wrap_readdir(DIR* folder) {
   return __real_readdir(folder);
 }
 
+extern "C" DIR* __wrap_opendir(const char* name) {
+  if (opendir_error != 0) {
+    errno = opendir_error;
+    return nullptr;
+  }
+  return __real_opendir(name);
+}
+
+extern "C" int __wrap_lstat(const char* name, struct stat* status) {
+  if (lstat_error != 0 && name == refused_lstat_name) {
+    errno = lstat_error;
+    return -1;
+  }
+  return __real_lstat(name, status);
+}
+
 extern "C" int __wrap_unlink(const char* name) {
   if (name == undeletable) {
     errno = EACCES;
@@ -113,9 +136,15 @@ struct PlatformPosixTest : ScratchFolderTest {
     undeletable.clear();
     fsync_error = 0;
     listing_fails = false;
+    opendir_error = 0;
+    refused_lstat_name.clear();
+    lstat_error = 0;
     ScratchFolderTest::TearDown();
   }
 };
+
+using PosixFolderSearch = PlatformPosixTest;
+using PosixRename = PlatformPosixTest;
 
 // The code the action gives, as an ordinary user in a child process.
 std::int32_t code_in_child(const std::function<std::int32_t()>& action) {
@@ -613,6 +642,46 @@ TEST_F(PlatformPosixTest, ClosedStandardStreamsAreGuarded) {
   const auto before = open_descriptors();
   EXPECT_EQ(platform_guard_standard_streams(), 0);
   EXPECT_EQ(open_descriptors(), before);
+}
+
+TEST_F(PosixFolderSearch, ANameGoneBeforeItsLookIsNoEntry) {
+  write_file_bytes(folder / "gone.dpr", "");
+  const auto kept_folder = fs::current_path();
+  fs::current_path(folder);
+  refused_lstat_name = "gone.dpr";
+  lstat_error = ENOENT;
+  FolderSearch search{};
+  FolderEntry entry{};
+  const auto status =
+      platform_find_first("*.dpr", file_attribute::archive, search, entry);
+  fs::current_path(kept_folder);
+  EXPECT_NE(status, 0) << entry.name;
+}
+
+TEST_F(PosixFolderSearch, AFolderThatCannotBeListedIsItsError) {
+  opendir_error = EACCES;
+  FolderSearch search{};
+  FolderEntry entry{};
+  const auto status =
+      platform_find_first("*.dpr", file_attribute::archive, search, entry);
+  EXPECT_EQ(status, io_code::access_denied);
+}
+
+// Where neither a rename that keeps the new name nor a link can be made, the
+// name is checked to be free first; a check that fails is that failure, and
+// nothing is renamed.
+TEST_F(PosixRename, AFreeNameThatCannotBeCheckedIsItsError) {
+  const auto from = (folder / "out.txt").string();
+  const auto to = (folder / "p.dpr").string();
+  write_file_bytes(from, "converted");
+  lacks_no_replace = true;
+  lacks_hard_links = true;
+  refused_lstat_name = to;
+  lstat_error = EACCES;
+  const auto code = platform_rename(from, to);
+  EXPECT_EQ(code, io_code::access_denied);
+  EXPECT_EQ(::file_bytes(from), "converted");
+  EXPECT_FALSE(fs::exists(to));
 }
 
 }  // namespace

@@ -1,77 +1,24 @@
 // What the Linux layer is told by the system and no program run shows:
 // each signal and code is its fault, each descriptor its device kind, a
-// closed standard stream the invalid handle, a name gone from the folder
-// before it could be looked at no entry, and the C library's refusals their
-// errors.
-#include <dirent.h>
+// closed standard stream the invalid handle, a flush refused its error.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <csetjmp>
 #include <csignal>
-#include <filesystem>
 #include <optional>
-#include <string>
 
 #include "platform.h"
 #include "scratch_folder.h"
 
 using namespace runtime;
 
-// The C library's calls, made to refuse with a chosen error: lstat for one
-// name, the others for every call while their error is set.
-extern "C" int __real_lstat(const char*, struct stat*);
-extern "C" int __real_renameat2(int, const char*, int, const char*, unsigned);
-extern "C" int __real_link(const char*, const char*);
-extern "C" DIR* __real_opendir(const char*);
-
 namespace {
-std::string refused_lstat_name;
-int lstat_error = 0;
-int renameat2_error = 0;
-int link_error = 0;
-int opendir_error = 0;
-
-bool refuse(int error) {
-  errno = error;
-  return error != 0;
-}
-}  // namespace
-
-extern "C" int __wrap_lstat(const char* name, struct stat* status) {
-  if (name == refused_lstat_name && refuse(lstat_error)) return -1;
-  return __real_lstat(name, status);
-}
-
-extern "C" int __wrap_renameat2(int old_folder, const char* old_name,
-                                int new_folder, const char* new_name,
-                                unsigned flags) {
-  if (refuse(renameat2_error)) return -1;
-  return __real_renameat2(old_folder, old_name, new_folder, new_name, flags);
-}
-
-extern "C" int __wrap_link(const char* old_name, const char* new_name) {
-  if (refuse(link_error)) return -1;
-  return __real_link(old_name, new_name);
-}
-
-extern "C" DIR* __wrap_opendir(const char* name) {
-  if (refuse(opendir_error)) return nullptr;
-  return __real_opendir(name);
-}
-
-namespace {
-
-namespace fs = std::filesystem;
 
 using PosixDevices = ScratchFolderTest;
-using PosixFolderSearch = ScratchFolderTest;
-using PosixRename = ScratchFolderTest;
 
 sigjmp_buf after_fault;
 std::optional<Fault> handled_fault;
@@ -189,49 +136,6 @@ TEST(PosixStreams, AClosedStandardStreamIsTheInvalidHandle) {
     EXPECT_EQ(open.error, 0);
     EXPECT_EQ(open.handle, stream.descriptor);
   }
-}
-
-TEST_F(PosixFolderSearch, ANameGoneBeforeItsLookIsNoEntry) {
-  write_file_bytes(folder / "gone.dpr", "");
-  const auto kept_folder = fs::current_path();
-  fs::current_path(folder);
-  refused_lstat_name = "gone.dpr";
-  lstat_error = ENOENT;
-  FolderSearch search{};
-  FolderEntry entry{};
-  const auto status =
-      platform_find_first("*.dpr", file_attribute::archive, search, entry);
-  lstat_error = 0;
-  fs::current_path(kept_folder);
-  EXPECT_NE(status, 0) << entry.name;
-}
-
-TEST_F(PosixFolderSearch, AFolderThatCannotBeListedIsItsError) {
-  opendir_error = EACCES;
-  FolderSearch search{};
-  FolderEntry entry{};
-  const auto status =
-      platform_find_first("*.dpr", file_attribute::archive, search, entry);
-  opendir_error = 0;
-  EXPECT_EQ(status, io_code::access_denied);
-}
-
-// Where neither a rename that keeps the new name nor a link can be made, the
-// name is checked to be free first; a check that fails is that failure, and
-// nothing is renamed.
-TEST_F(PosixRename, AFreeNameThatCannotBeCheckedIsItsError) {
-  const auto from = (folder / "out.txt").string();
-  const auto to = (folder / "p.dpr").string();
-  write_file_bytes(from, "converted");
-  renameat2_error = EINVAL;
-  link_error = EPERM;
-  refused_lstat_name = to;
-  lstat_error = EACCES;
-  const auto code = platform_rename(from, to);
-  renameat2_error = link_error = lstat_error = 0;
-  EXPECT_EQ(code, io_code::access_denied);
-  EXPECT_EQ(::file_bytes(from), "converted");
-  EXPECT_FALSE(fs::exists(to));
 }
 
 }  // namespace

@@ -61,8 +61,9 @@ endif()
 include(GNUInstallDirs)
 
 # The release, as the newest entry of CHANGELOG (Debian's format) names it:
-# its version, which must be the project's, its maintainer, and its day,
-# shown at the foot of every manual page.
+# its version, which must be the project's, and its day, shown at the foot
+# of every manual page; its maintainer is read with the licence
+# (programs.cmake).
 file(STRINGS ${PROJECT_SOURCE_DIR}/CHANGELOG changelog_lines)
 list(GET changelog_lines 0 changelog_heading)
 if(NOT changelog_heading MATCHES "^${package_name} \\(${PROJECT_VERSION}\\) ")
@@ -73,7 +74,7 @@ list(FILTER changelog_lines INCLUDE REGEX "^ -- ")
 list(GET changelog_lines 0 changelog_trailer)
 string(REGEX MATCH "^ -- (.+)  [A-Z][a-z][a-z], ([0-9]+) ([A-Z][a-z][a-z]) ([0-9]+) "
   _ "${changelog_trailer}")
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CMAKE_MATCH_1}")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${maintainer}")
 set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
 set(day ${CMAKE_MATCH_2})
 set(year ${CMAKE_MATCH_4})
@@ -99,14 +100,18 @@ function(add_compressed source compressed)
 endfunction()
 
 # Each program's manual page source, PROGRAM.1.in, stands beside its code
-# (the folder of its library);
-# the console programs' pages take the sections they share in at
+# (the folder of its library); every page takes the OPTIONS section they
+# share in at @program_options_section@, made for the program, and the
+# console programs' pages the sections they share at
 # @console_program_sections@.
 file(READ ${PROJECT_SOURCE_DIR}/runtime/frame/console_program.man
   console_program_sections)
+file(READ ${PROJECT_SOURCE_DIR}/runtime/frame/program_options.man
+  program_options)
 set(manual_folder ${CMAKE_BINARY_DIR}/man)
 foreach(program ${programs})
   install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  string(CONFIGURE "${program_options}" program_options_section @ONLY)
   get_target_property(source_folder ${program}_core SOURCE_DIR)
   configure_file(${source_folder}/${program}.1.in
     ${manual_folder}/${program}.1 @ONLY)
@@ -116,11 +121,8 @@ foreach(program ${programs})
 endforeach()
 
 add_compressed(${PROJECT_SOURCE_DIR}/CHANGELOG ${package_folder}/changelog.gz)
-# LICENSE: its title, the copyright line, and the terms, in paragraphs; in
-# Debian's format a paragraph break is a line " .".
-file(READ ${PROJECT_SOURCE_DIR}/LICENSE licence)
-string(REGEX REPLACE "^Copyright \\(c\\) " "" copyright_holders
-  "${licence_copyright}")
+# LICENSE (read with its copyright, programs.cmake): its terms, in
+# paragraphs; in Debian's format a paragraph break is a line " .".
 string(REGEX REPLACE "^.*Copyright[^\n]*\n\n" "" licence_terms "${licence}")
 string(STRIP "${licence_terms}" licence_terms)
 string(REPLACE "\n\n" "\n.\n" licence_terms "${licence_terms}")

@@ -16,6 +16,26 @@ if(WIN32)
   include(${CMAKE_CURRENT_LIST_DIR}/windows_program.cmake)
 endif()
 
+# What the release says of itself, each read from the one file that states
+# it: the licence's name, its copyright line and in it the year and the
+# holders from LICENSE, the maintainer from the newest entry of CHANGELOG. A
+# program's --version and --help, its Windows version resource and the
+# packages take them from here.
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE licence)
+if(NOT licence MATCHES
+    "^([^\n]*) License\n\n(Copyright \\(c\\) ([^\n]*))\n")
+  message(FATAL_ERROR "LICENSE does not begin with its name and copyright")
+endif()
+set(licence_name "${CMAKE_MATCH_1}")
+set(licence_copyright "${CMAKE_MATCH_2}")
+set(copyright_holders "${CMAKE_MATCH_3}")
+file(STRINGS ${PROJECT_SOURCE_DIR}/CHANGELOG maintainer REGEX "^ -- "
+  LIMIT_COUNT 1)
+string(REGEX REPLACE "^ -- (.+ <([^>]+)>)  .*$" "\\1;\\2" maintainer
+  "${maintainer}")
+list(GET maintainer 1 report_address)
+list(GET maintainer 0 maintainer)
+
 # The line that the NAME section of a program's manual page gives after the
 # name: what its --help says it does.
 function(program_summary name result)
@@ -26,10 +46,6 @@ function(program_summary name result)
   string(REGEX REPLACE "${prefix}" "" line "${line}")
   set(${result} "${line}" PARENT_SCOPE)
 endfunction()
-
-# The copyright line of LICENSE.
-file(STRINGS ${PROJECT_SOURCE_DIR}/LICENSE licence_copyright
-  REGEX "^Copyright " LIMIT_COUNT 1)
 
 # A console program (or, with WINDOWLESS, a program with no console and no
 # window) built on the runtime (or the variant RUNTIME names) and its
@@ -57,13 +73,6 @@ function(add_runtime_program name)
         @ONLY)
     else()
       program_summary(${name} summary)
-      # A windowless program does its work unasked (srcpatch converts the
-      # whole folder): an argument, such as a file name, stops it instead.
-      if(program_WINDOWLESS)
-        set(other_arguments refused)
-      else()
-        set(other_arguments ignored)
-      endif()
       configure_file(${PROJECT_SOURCE_DIR}/cmake/program_main_linux.cpp.in
         ${main} @ONLY)
     endif()

@@ -41,6 +41,7 @@ LineMarks marks_of(std::string_view line) {
 }
 
 bool source_ended() {
+  begin_step(Step::read_source);
   const bool ended = at_end(source_file);
   check_io();
   return ended;
@@ -73,6 +74,7 @@ void write_line_text(std::string_view text) {
 // The texts around the line and the line itself, as its marks call for;
 // line ends go before lines, never after them.
 void convert_line(std::string_view line) {
+  begin_step(Step::write_scratch);
   const LineMarks marks = marks_of(line);
   if (marks.end_mark) {
     write_pause();
@@ -105,17 +107,20 @@ bool has_project_extension(std::string_view name) {
 }  // namespace
 
 void convert_project_file(const std::string& name) {
+  begin_step(Step::open_source, name);
   runtime::bind(source_file, name);
   open_for_reading(source_file);
   check_io();
 
   // Created only if it does not exist: an "out.txt" already in the folder is
   // not ours, and is never overwritten or deleted.
+  begin_step(Step::create_scratch);
   runtime::bind(scratch_file, scratch_file_name);
   open_for_writing(scratch_file, CreateMode::create_new);
   check_io();
   // Before a byte is written: the conversion is never more open than its
   // source.
+  begin_step(Step::give_access);
   copy_access(source_file, scratch_file);
   check_io();
 
@@ -124,23 +129,30 @@ void convert_project_file(const std::string& name) {
     convert_line(current_line);
   }
   // What follows a byte 26 is no text to convert, but it is the user's.
+  begin_step(Step::copy_rest);
   copy_unread_bytes(source_file, scratch_file);
   end_write_statement(scratch_file);
   check_io();
 
+  begin_step(Step::close_source);
   close_channel(source_file);
   check_io();
   // The conversion is on the disk before its source is deleted.
+  begin_step(Step::flush_scratch);
   flush_to_disk(scratch_file);
   check_io();
+  begin_step(Step::close_scratch);
   close_channel(scratch_file);
   check_io();
 
+  begin_step(Step::delete_source);
   delete_file(source_file);
   check_io();
 
+  begin_step(Step::rename_scratch);
   rename_file(scratch_file, name);
   check_io();
+  begin_step(Step::flush_folder);
   flush_folder(scratch_file);
   check_io();
 }
@@ -148,6 +160,7 @@ void convert_project_file(const std::string& name) {
 void convert_folder() {
   FolderSearch search{};
   FolderEntry entry;
+  begin_step(Step::list_folder);
   const bool found =
       find_first_entry(search_pattern, search_filter, search, entry) == 0;
   // A folder that cannot be listed is no folder without project files.
@@ -161,6 +174,7 @@ void convert_folder() {
       convert_project_file(entry.name);
       converted.insert(entry.name);
     }
+    begin_step(Step::list_folder);
   } while (find_next_entry(search, entry) == 0);
   check_io();
   close_search(search);
@@ -174,6 +188,7 @@ void run_srcpatch() {
   try {
     // No file opened later takes the place of a closed standard stream,
     // where a report would be written into it.
+    srcpatch::begin_step(srcpatch::Step::guard_streams);
     guard_standard_streams();
     check_io();
     srcpatch::convert_folder();

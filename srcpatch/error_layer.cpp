@@ -1,5 +1,6 @@
 #include "error_layer.h"
 
+#include "converter.h"
 #include "program_frame.h"
 #include "text_channel.h"
 
@@ -8,10 +9,10 @@ using namespace runtime;
 namespace srcpatch {
 
 std::shared_ptr<const EOutOfMemory> out_of_memory;
+CurrentStep current_step;
 
 namespace {
 
-constexpr std::int32_t failure_exit_code = 1;
 constexpr std::size_t report_text_limit = 1023;
 constexpr std::string_view report_caption = "Application Error";
 
@@ -37,6 +38,54 @@ constexpr std::array<FaultMessage, 15> fault_messages = {{
     {Fault::control_c_exit, "Control-C exit"},
     {Fault::other, "Processor fault"},
 }};
+
+// What each step does, one row for each in the order of the steps,
+// "{source}" standing for the project file and "{scratch}" for the scratch
+// file.
+struct StepWords {
+  Step step;
+  std::string_view words;
+};
+
+constexpr std::array<StepWords, 14> step_words = {{
+    {Step::guard_streams, "guarding the standard streams"},
+    {Step::list_folder, "listing the current folder"},
+    {Step::open_source, "opening {source}"},
+    {Step::create_scratch, "creating {scratch}"},
+    {Step::give_access, "giving {scratch} the access of {source}"},
+    {Step::read_source, "reading {source}"},
+    {Step::write_scratch, "writing {scratch}"},
+    {Step::copy_rest, "copying the rest of {source} into {scratch}"},
+    {Step::close_source, "closing {source}"},
+    {Step::flush_scratch, "writing {scratch} to the disk"},
+    {Step::close_scratch, "closing {scratch}"},
+    {Step::delete_source, "deleting {source}"},
+    {Step::rename_scratch, "renaming {scratch} to {source}"},
+    {Step::flush_folder, "writing the folder's entry of {source} to the disk"},
+}};
+
+constexpr bool a_row_for_each_step_in_order() {
+  for (std::size_t i = 0; i < step_words.size(); ++i) {
+    if (step_words[i].step != static_cast<Step>(i)) return false;
+  }
+  return step_words.back().step == Step::flush_folder;
+}
+static_assert(a_row_for_each_step_in_order());
+
+void replace_all(std::string& text, std::string_view mark,
+                 const std::string& by) {
+  for (auto at = text.find(mark); at != std::string::npos;
+       at = text.find(mark, at + by.size())) {
+    text.replace(at, mark.size(), by);
+  }
+}
+
+std::string step_text(const CurrentStep& current) {
+  std::string text(step_words[static_cast<std::size_t>(current.step)].words);
+  replace_all(text, "{source}", quoted_text(current.source));
+  replace_all(text, "{scratch}", quoted_text(scratch_file_name));
+  return text;
+}
 
 std::string_view fault_message(Fault fault) {
   for (const auto& row : fault_messages) {
@@ -100,9 +149,15 @@ std::string report_text(const Exception& error, CodeAddress location) {
   return text;
 }
 
+std::string report_subject(const Exception& error) {
+  return step_text(current_step) + ": " + error.message +
+         std::string(message_end(error.message));
+}
+
 void report_unhandled_error(const Exception& error, CodeAddress location) {
-  show_message_box(report_text(error, location), report_caption);
-  end_program(failure_exit_code);
+  show_message_box(report_text(error, location), report_caption,
+                   report_subject(error));
+  end_program(failure_report_exit_code);
 }
 
 void report_fault(Fault fault, CodeAddress location) {

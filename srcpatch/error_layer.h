@@ -6,6 +6,10 @@
 // routine and is raised as an EInOutError; memory that runs out is raised as
 // the one EOutOfMemory made at start-up; a processor fault is reported as an
 // EProcessorFault straight from the fault handler.
+//
+// A report on a stream (Linux's) has room for a line that the box has not:
+// the step that srcpatch was at and the file it acted on, which the
+// converter marks before each file operation.
 #pragma once
 
 #include <array>
@@ -61,6 +65,49 @@ struct RaisedError {
   runtime::CodeAddress location;
 };
 
+// The file operations of a run, in the order they come; flush_folder is
+// the last.
+enum class Step {
+  guard_streams,
+  list_folder,
+  open_source,
+  create_scratch,
+  give_access,
+  read_source,
+  write_scratch,
+  copy_rest,
+  close_source,
+  flush_scratch,
+  close_scratch,
+  delete_source,
+  rename_scratch,
+  flush_folder,
+};
+
+// The step the run is at, and the project file being converted. The name is
+// a copy: the folder entry it comes from is gone once an error has left the
+// conversion.
+struct CurrentStep {
+  Step step = Step::guard_streams;
+  std::string source;
+};
+extern CurrentStep current_step;
+
+inline void begin_step(Step step) {
+  current_step.step = step;
+}
+
+// The first step of a project file's conversion.
+inline void begin_step(Step step, std::string_view source) {
+  current_step.source = source;
+  current_step.step = step;
+}
+
+// The current step, with its file, and the error's message as the report's
+// text gives it: "deleting 'a.dpr': File access denied.". A name is quoted
+// as runtime::quoted_text writes it.
+std::string report_subject(const Exception& error);
+
 // Made by start_error_layer, freed by the end sequence.
 extern std::shared_ptr<const EOutOfMemory> out_of_memory;
 
@@ -94,8 +141,9 @@ void runtime_error_hook(std::int32_t kind, runtime::CodeAddress location);
 // full stop unless it is empty or has one, CR LF; at most 1023 characters.
 std::string report_text(const Exception& error, runtime::CodeAddress location);
 
-// The last-resort handler: shows the report box, then ends the program with
-// exit code 1 through the end sequence.
+// The last-resort handler: shows the report box, with the report's subject
+// for a report that has room for it, then ends the program with exit code 1
+// through the end sequence.
 [[noreturn]] void report_unhandled_error(const Exception& error,
                                          runtime::CodeAddress location);
 

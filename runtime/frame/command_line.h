@@ -1,34 +1,39 @@
 // What a program of the Linux build says to a user who asks, before it
 // starts: a Linux user expects --help and --version to answer and change
-// nothing. The Windows build takes no arguments, as the system defines.
+// nothing, and an argument that the program does not take to be refused as
+// GNU tools refuse it, not passed over. The Windows build takes no
+// arguments, as the system defines.
 #pragma once
 
 #include <span>
 #include <string_view>
 
-namespace runtime {
+#include "program_frame.h"
 
-enum class OtherArguments {
-  ignored,  // the console programs run as they would without them
-  refused,  // srcpatch, which would otherwise convert the whole folder
-};
+namespace runtime {
 
 struct ProgramCard {
   std::string_view name;
   std::string_view summary;  // the line of its manual page's NAME section
   std::string_view package;  // what a user installs, and its version
   std::string_view version;
-  OtherArguments other_arguments;
+  std::string_view licence;    // the licence's name
+  std::string_view copyright;  // the year and the holders
+  std::string_view report_address;
+  ProgramKind kind;  // decides the exit statuses that --help lists
 };
 
-// Given the program's command line, its own name first, looks at the first
-// argument after the name, before anything is read, written or touched.
-// --help writes a short usage text naming the manual page, --version the
-// name and the version, both on standard output, and the program ends with
-// exit code 0 (1 when the answer cannot be written). Any other argument
-// either returns, or, when refused, writes the usage line to standard error
-// and ends the program with exit code 2. Returns when the program is to run.
+// Given the program's command line, its own name first, reads it with the
+// C library's getopt_long, before anything is read, written or touched.
+// -h or --help writes a usage text, -V or --version the name, package,
+// version, copyright and licence, both on standard output, and the program
+// ends with exit code 0 (1 when the answer cannot be written); a long option
+// may be shortened to any beginning of its name, and the first option
+// decides. Any other argument (another option, an option given a value, an
+// operand, also one after "--") is refused: standard error gets a line that
+// names it and a line that points to --help, and the program ends with exit
+// code 2. Returns when the program is to run.
 void answer_command_line(const ProgramCard& card,
-                         std::span<const char* const> arguments);
+                         std::span<char* const> arguments);
 
 }  // namespace runtime

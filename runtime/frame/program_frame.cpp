@@ -170,8 +170,49 @@ std::string program_path() {
   return platform_program_path();
 }
 
-void show_message_box(std::string_view text, std::string_view caption) {
-  platform_message_box(std::string(text), std::string(caption));
+void show_message_box(std::string_view text, std::string_view caption,
+                      std::string_view subject) {
+  platform_message_box(std::string(text), std::string(caption),
+                       std::string(subject));
+}
+
+namespace {
+
+// A C escape's letter for each byte that has one; any other control byte is
+// written as three octal digits.
+constexpr std::string_view escaped_bytes = "\a\b\t\n\v\f\r'\\";
+constexpr std::string_view escape_letters = "abtnvfr'\\";
+
+bool is_control_byte(unsigned char byte) {
+  return byte < 0x20 || byte == 0x7F;
+}
+
+void append_escape(std::string& text, unsigned char byte) {
+  text += '\\';
+  const auto named = escaped_bytes.find(static_cast<char>(byte));
+  if (named != std::string_view::npos) {
+    text += escape_letters[named];
+    return;
+  }
+  for (const int shift : {6, 3, 0}) {
+    text += static_cast<char>('0' + ((byte >> shift) & 7));
+  }
+}
+
+}  // namespace
+
+std::string quoted_text(std::string_view text) {
+  std::string result = "'";
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (is_control_byte(byte) ||
+        escaped_bytes.find(c) != std::string_view::npos) {
+      append_escape(result, byte);
+    } else {
+      result += c;
+    }
+  }
+  return result + "'";
 }
 
 void run_time_error(std::int32_t kind, CodeAddress location) {

@@ -59,6 +59,10 @@ void program_start();
 
 enum class ProgramKind { console, windowless };
 
+// The exit code of a windowless program whose own error layer has reported
+// a failure (srcpatch's), in place of a run-time error number.
+inline constexpr std::int32_t failure_report_exit_code = 1;
+
 // A whole run: the start sequence for a program of the kind, the main flow,
 // and the end sequence with exit code 0 unless the flow ended the run first.
 [[noreturn]] void run_program(ProgramKind kind, void (*main_flow)());
@@ -125,7 +129,14 @@ std::string program_path();
 
 // A box with no owner window, the text, the caption, one OK button and the
 // stop icon, modal for the whole program; returns when the user has closed
-// it.
-void show_message_box(std::string_view text, std::string_view caption);
+// it. The subject, a line that names what failed, is for a report that has
+// room for it (Linux's, on standard error); a box shows only its text.
+void show_message_box(std::string_view text, std::string_view caption,
+                      std::string_view subject = {});
+
+// A name or an argument as a message to a user shows it: in single quotes,
+// with the quote, the backslash and every control byte written as a C
+// escape (ESC as \033), so that no byte of it acts on a terminal.
+std::string quoted_text(std::string_view text);
 
 }  // namespace runtime

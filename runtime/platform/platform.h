@@ -102,8 +102,11 @@ std::int32_t platform_find_next(FolderSearch& search, FolderEntry& entry);
 void platform_find_close(FolderSearch& search);
 
 // A box with no owner, one OK button and the stop icon, modal for the whole
-// program; returns when the user has closed it.
-void platform_message_box(const std::string& text, const std::string& caption);
+// program; returns when the user has closed it. Where there is no box, the
+// caption and the text go to standard error after the subject, a line that
+// names what failed; a box has no room for the subject.
+void platform_message_box(const std::string& text, const std::string& caption,
+                          const std::string& subject);
 
 std::string platform_program_path();
 CodeAddress platform_load_address();

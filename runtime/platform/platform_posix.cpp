@@ -17,6 +17,7 @@
 #include <ucontext.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -652,9 +653,24 @@ void platform_find_close(FolderSearch& search) {
   search.handle = 0;
 }
 
-// There is no box to show: the caption and the text go to standard error.
-void platform_message_box(const std::string& text, const std::string& caption) {
-  const std::string report = caption + std::string(line_end) + text;
+// There is no box to show: the subject, the caption and each line of the
+// text go to standard error as a Linux tool writes its messages, each line
+// after the program's name and ending in LF; their words are the box's.
+void platform_message_box(const std::string& text, const std::string& caption,
+                          const std::string& subject) {
+  const std::string path = platform_program_path();
+  const std::string prefix = path.substr(path.rfind('/') + 1) + ": ";
+  std::string report;
+  const auto add_line = [&](std::string_view line) {
+    report.append(prefix).append(line) += '\n';
+  };
+  if (!subject.empty()) add_line(subject);
+  add_line(caption);
+  for (std::size_t start = 0; start < text.size();) {
+    const auto end = std::min(text.find(line_end, start), text.size());
+    add_line(std::string_view(text).substr(start, end - start));
+    start = end + line_end.size();
+  }
   std::size_t done = 0;
   while (done < report.size()) {
     const auto count =

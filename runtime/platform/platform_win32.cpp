@@ -384,7 +384,8 @@ void platform_find_close(FolderSearch& search) {
 // The window library is loaded only when a box is shown: imported, it would
 // be loaded, and its window system set up, at the start of every run. The
 // text is shown whatever its bytes (a name may be cut at the text's limit).
-void platform_message_box(const std::string& text, const std::string& caption) {
+void platform_message_box(const std::string& text, const std::string& caption,
+                          const std::string& /*subject*/) {
   using MessageBoxFunction = int(WINAPI*)(HWND, LPCWSTR, LPCWSTR, UINT);
   const HMODULE windows = LoadLibraryW(L"user32.dll");
   if (windows == nullptr) return;

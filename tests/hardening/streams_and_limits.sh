@@ -236,8 +236,10 @@ case_srcpatch_out_of_memory() {
     </dev/null >"$work/output" 2>"$work/errors" || status=$?
   expect_exit srcpatch 1
   sed -E 's/( at )[0-9A-F]{8}\./\1????????./' "$work/errors" >"$work/report"
-  printf 'Application Error\r\nException EOutOfMemory in module srcpatch at ????????.\r\nOut of memory.\r\n' \
-    >"$work/expected"
+  printf '%s\n' "srcpatch: reading 'huge.dpr': Out of memory." \
+    'srcpatch: Application Error' \
+    'srcpatch: Exception EOutOfMemory in module srcpatch at ????????.' \
+    'srcpatch: Out of memory.' >"$work/expected"
   cmp -s "$work/expected" "$work/report" || fail "report: $(cat -A "$work/errors")"
   [ "$(stat -c %s "$folder/huge.dpr")" = $((96 * 1024 * 1024)) ] || fail "huge.dpr changed"
   for name in a m z; do

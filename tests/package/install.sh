@@ -2,7 +2,8 @@
 # Installs the build into a staging folder (DESTDIR), as a packager would,
 # checks that exactly the delivered files land there, and runs the installed
 # programs from there: tripbook on the bundled example, srcpatch on a folder
-# of fixtures, and one ordinary dialogue of each name exercise.
+# of fixtures, one ordinary dialogue of each name exercise, and each
+# program's answer to --version.
 #
 #   install.sh BUILD_FOLDER SOURCE_FOLDER INSTALLED_FILES
 set -euo pipefail
@@ -46,10 +47,16 @@ run() {
 run bash "$source/tests/support/run_case.sh" \
   "$source/tests/tripbook/cases/bundled_example.case" \
   "$bin/tripbook"
+run bash "$source/tests/support/run_case.sh" \
+  "$source/tests/tripbook/cases/version_answered.case" "$bin/tripbook"
 for program in nameinit namesub nameedit; do
-  run bash "$source/tests/support/run_case.sh" \
-    "$source/tests/exercises/cases/$program/ordinary.case" "$bin/$program"
+  for case in ordinary version_answered; do
+    run bash "$source/tests/support/run_case.sh" \
+      "$source/tests/exercises/cases/$program/$case.case" "$bin/$program"
+  done
 done
-run bash "$source/tests/srcpatch/fixtures.sh" several_files \
-  "$source/tests/srcpatch/fixtures" "$bin/srcpatch"
+for case in several_files version_changes_nothing; do
+  run bash "$source/tests/srcpatch/fixtures.sh" $case \
+    "$source/tests/srcpatch/fixtures" "$bin/srcpatch"
+done
 exit $failed

@@ -18,7 +18,7 @@ if ! command -v groff >/dev/null; then
   exit 77
 fi
 
-sections=(NAME SYNOPSIS DESCRIPTION "EXIT STATUS" DIAGNOSTICS EXAMPLES
+sections=(NAME SYNOPSIS DESCRIPTION OPTIONS "EXIT STATUS" DIAGNOSTICS EXAMPLES
   "SEE ALSO")
 failed=0
 fail() {

@@ -69,17 +69,27 @@ expect_no_report() {
   expect_exit 0
 }
 
-# The one report of a failed run: the caption, then the text, with the
-# location's eight hex digits left out of the comparison.
+# The one report of a failed run, as a Linux tool writes its messages: the
+# step and its file with the message, then the box's caption and text, each
+# line after the program's name and ending in LF. The location's eight hex
+# digits are left out of the comparison; STEPS may give the step's words in
+# several forms, "|" between them, for a run stopped at a moment not known.
 expect_report() {
-  local class=$1 message=$2
-  printf 'Application Error\r\nException %s in module %s at ????????.\r\n%s\r\n' \
-    "$class" "$module" "$message" >"$work/expected"
+  local class=$1 message=$2 steps step
+  IFS='|' read -ra steps <<<"$3"
   # The coverage build's libgcov says on standard error which counts it could
   # not write (for an ordinary user, or past a file size limit): no part of
   # the report.
   sed -E -e '/^(profiling|libgcov profiling error):/d' \
     -e 's/( at )[0-9A-F]{8}\./\1????????./' "$work/errors" >"$work/report"
+  for step in "${steps[@]}"; do
+    printf '%s: %s: %s\n' "$module" "$step" "$message" >"$work/expected"
+    printf '%s: Application Error\n' "$module" >>"$work/expected"
+    printf '%s: Exception %s in module %s at ????????.\n' \
+      "$module" "$class" "$module" >>"$work/expected"
+    printf '%s: %s\n' "$module" "$message" >>"$work/expected"
+    cmp -s "$work/expected" "$work/report" && break
+  done
   if ! cmp -s "$work/expected" "$work/report"; then
     fail "report differs (expected, then actual):"
     diff <(cat -A "$work/expected") <(cat -A "$work/report") || true
@@ -337,7 +347,9 @@ case_devices_refused() {
 }
 
 # The Linux build's answers to --help and --version, and its refusal of any
-# other argument: on the stream named, nothing else, and no file touched.
+# other argument: on the stream named, nothing else, and no file touched. The
+# other forms of the options and of the refusals are the console programs'
+# cases (tests/exercises/cases, tests/tripbook/cases).
 expect_answer() {
   local stream=$1 text=$2 exit_code=$3 silent=output
   [ "$stream" = output ] && silent=errors
@@ -352,29 +364,43 @@ expect_answer() {
   expect_absent out.txt
 }
 
-usage='Usage: srcpatch [--help | --version]\n'
-
 case_help_changes_nothing() {
+  local help='Usage: srcpatch [OPTION]\nMake the Pascal programs of the '\
+'current folder console programs.\n\n'\
+'  -h, --help     display this help and exit\n'\
+'  -V, --version  output version information and exit\n\n'\
+'Exit status:\n  0  a normal end\n'\
+'  1  a failure, reported on standard error\n'\
+'  2  an argument that is not one of the options above\n\n'\
+'Full documentation: man srcpatch\n'\
+'Report bugs to: developers@console-programs.invalid\n'
   put_fixture hello.dpr
   run_srcpatch --help
-  expect_answer output "$usage"'Make the Pascal programs of the current '\
-'folder console programs.\nIt takes no other argument; run without one, '\
-'it does its work.\nThe manual page tells the rest: man srcpatch\n' 0
+  expect_answer output "$help" 0
+  run_srcpatch --he hello.dpr
+  expect_answer output "$help" 0
 }
 
 case_version_changes_nothing() {
   put_fixture hello.dpr
-  run_srcpatch --version
-  expect_answer output 'srcpatch (console-programs) 1.0.0\n' 0
+  run_srcpatch -V
+  expect_answer output 'srcpatch (console-programs) 1.0.0\n'\
+'Copyright (C) 2026 The console-programs authors\n'\
+"License MIT: see copyright in the package's documentation folder.\n"\
+'This is free software: you are free to change and redistribute it.\n'\
+'There is NO WARRANTY, to the extent permitted by law.\n' 0
 }
 
 # A user who typed a file name did not mean the whole folder.
 case_argument_refused() {
+  local try="Try 'srcpatch --help' for more information.\n"
   put_fixture hello.dpr
   run_srcpatch hello.dpr
-  expect_answer errors "$usage" 2
-  run_srcpatch -h --help
-  expect_answer errors "$usage" 2
+  expect_answer errors "srcpatch: extra operand 'hello.dpr'\n$try" 2
+  run_srcpatch -- --help
+  expect_answer errors "srcpatch: extra operand '--help'\n$try" 2
+  run_srcpatch --frob --help
+  expect_answer errors "srcpatch: unrecognized option '--frob'\n$try" 2
 }
 
 # A symbolic link and a named pipe are no regular files: skipped, and the
@@ -395,7 +421,7 @@ case_read_only_stop() {
   put_fixture hello.dpr
   chmod a-w "$folder/hello.dpr"
   run_srcpatch
-  expect_report EInOutError 'File access denied.'
+  expect_report EInOutError 'File access denied.' "deleting 'hello.dpr'"
   expect_fixture hello.dpr hello.dpr
   expect_fixture out.txt hello.expected
 }
@@ -405,7 +431,7 @@ case_existing_scratch_file() {
   put_fixture hello.dpr
   put out.txt 'mine\r\n'
   run_srcpatch
-  expect_report EInOutError 'I/O error 80.'
+  expect_report EInOutError 'I/O error 80.' "creating 'out.txt'"
   expect_fixture hello.dpr hello.dpr
   expect_file out.txt 'mine\r\n'
 }
@@ -424,7 +450,7 @@ case_held_for_writing() {
   run_srcpatch
   kill $holder
   wait $holder 2>/dev/null || true
-  expect_report EInOutError 'I/O error 32.'
+  expect_report EInOutError 'I/O error 32.' "opening 'hello.dpr'"
   expect_fixture hello.dpr hello.dpr
   expect_absent out.txt
 }
@@ -435,7 +461,7 @@ case_out_of_memory() {
   status=0
   (cd "$folder" && ulimit -v $((64 * 1024)) && exec "${program[@]}") \
     </dev/null >"$work/output" 2>"$work/errors" || status=$?
-  expect_report EOutOfMemory 'Out of memory.'
+  expect_report EOutOfMemory 'Out of memory.' "reading 'huge.dpr'"
   [ "$(stat -c %s "$folder/huge.dpr")" = $((96 * 1024 * 1024)) ] ||
     fail "huge.dpr changed"
   expect_file out.txt ''
@@ -467,7 +493,8 @@ fault_while_converting() {
 # A fault while a file is being converted: one report, exit code 1.
 case_fault() {
   fault_while_converting
-  expect_report EProcessorFault 'Access violation.'
+  expect_report EProcessorFault 'Access violation.' \
+    "reading 'big.dpr'|writing 'out.txt'"
 }
 
 # Each converted file keeps its source's permissions, whatever the umask,
@@ -535,7 +562,7 @@ case_unlisted_folder() {
   (cd "$folder" && as_ordinary_user timeout 120 "${copy[@]}") \
     </dev/null >"$work/output" 2>"$work/errors" || status=$?
   chmod 755 "$folder"
-  expect_report EInOutError 'File access denied.'
+  expect_report EInOutError 'File access denied.' 'listing the current folder'
   expect_file l.dpr 'program L;\n'
   expect_absent out.txt
 }
@@ -560,7 +587,7 @@ case_file_size_limit() {
   status=0
   (cd "$folder" && ulimit -f 1 && exec "${program[@]}") \
     </dev/null >"$work/output" 2>"$work/errors" || status=$?
-  expect_report EInOutError 'I/O error 223.'
+  expect_report EInOutError 'I/O error 223.' "writing 'out.txt'"
   expect_file big.dpr "$source"
   [ "$(stat -c %s "$folder/out.txt")" = 1024 ] || fail "out.txt is not 1024 bytes"
 
@@ -570,7 +597,7 @@ case_file_size_limit() {
   (cd "$folder" && ulimit -f 1 && exec "${program[@]}") \
     </dev/null >"$work/output" 2>>"$work/errors" || status=$?
   expect_exit 1
-  printf 'Application Error\r\nE' >"$work/expected"
+  printf "%s: creating '" "$module" >"$work/expected"
   cmp -s <(tail -c +1005 "$work/errors") "$work/expected" ||
     fail "the cut report: $(tail -c +1005 "$work/errors" | cat -A)"
 }

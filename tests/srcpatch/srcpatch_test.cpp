@@ -45,11 +45,14 @@ std::int32_t srcpatch_exit_code() {
   return run_program_flow(ProgramKind::windowless, ::run_srcpatch);
 }
 
-// The report of one failure, whatever the eight digits of its location.
+// The report of one failure, whatever the eight digits of its location, and
+// its subject: the step, its file, and the message line.
 void expect_one_report(const std::string& class_name,
-                       const std::string& message_line) {
+                       const std::string& message_line,
+                       const std::string& step) {
   ASSERT_EQ(platform_double.boxes.size(), 1u);
   EXPECT_EQ(platform_double.boxes[0].caption, "Application Error");
+  EXPECT_EQ(platform_double.boxes[0].subject, step + ": " + message_line);
   const std::string& text = platform_double.boxes[0].text;
   const std::string head =
       "Exception " + class_name + " in module srcpatch.exe at ";
@@ -214,37 +217,43 @@ struct FailureRow {
   const char* name;
   std::int32_t code;
   const char* message_line;
+  const char* step_named;  // as the report's subject names it
   Project project;
   Scratch scratch;
 };
 
 const FailureRow failure_rows[] = {
     {"1, open, the file gone", PlatformCall::open_for_reading, 1, "a.dpr", 2,
-     "File not found.", Project::kept, Scratch::absent},
+     "File not found.", "opening 'a.dpr'", Project::kept, Scratch::absent},
     {"1, open, the file held", PlatformCall::open_for_reading, 1, "a.dpr", 32,
-     "I/O error 32.", Project::kept, Scratch::absent},
+     "I/O error 32.", "opening 'a.dpr'", Project::kept, Scratch::absent},
     {"2, create out.txt", PlatformCall::create_for_writing, 1, "out.txt", 5,
-     "File access denied.", Project::kept, Scratch::absent},
+     "File access denied.", "creating 'out.txt'", Project::kept,
+     Scratch::absent},
     {"2, out.txt given the source's access", PlatformCall::copy_access, 1,
-     "out.txt", 5, "File access denied.", Project::kept, Scratch::empty},
+     "out.txt", 5, "File access denied.",
+     "giving 'out.txt' the access of 'a.dpr'", Project::kept, Scratch::empty},
     {"3, end test", PlatformCall::read, 1, "a.dpr", 30, "I/O error 30.",
-     Project::kept, Scratch::first_blocks},
+     "reading 'a.dpr'", Project::kept, Scratch::first_blocks},
     {"3, read", PlatformCall::read, 3, "a.dpr", 30, "I/O error 30.",
-     Project::kept, Scratch::first_blocks},
+     "reading 'a.dpr'", Project::kept, Scratch::first_blocks},
     {"3, write", PlatformCall::write, 2, "out.txt", 112, "I/O error 112.",
-     Project::kept, Scratch::first_blocks},
+     "writing 'out.txt'", Project::kept, Scratch::first_blocks},
     {"4, close the project file", PlatformCall::close, 1, "a.dpr", 6,
-     "I/O error 6.", Project::kept, Scratch::first_blocks},
+     "I/O error 6.", "closing 'a.dpr'", Project::kept, Scratch::first_blocks},
     {"4, out.txt to the disk", PlatformCall::flush_file, 1, "out.txt", 29,
-     "I/O error 29.", Project::kept, Scratch::complete},
+     "I/O error 29.", "writing 'out.txt' to the disk", Project::kept,
+     Scratch::complete},
     {"4, close out.txt", PlatformCall::close, 1, "out.txt", 6, "I/O error 6.",
-     Project::kept, Scratch::complete},
+     "closing 'out.txt'", Project::kept, Scratch::complete},
     {"5, delete", PlatformCall::delete_file, 1, "a.dpr", 5,
-     "File access denied.", Project::kept, Scratch::complete},
+     "File access denied.", "deleting 'a.dpr'", Project::kept,
+     Scratch::complete},
     {"6, rename", PlatformCall::rename, 1, "out.txt", 5, "File access denied.",
-     Project::deleted, Scratch::complete},
+     "renaming 'out.txt' to 'a.dpr'", Project::deleted, Scratch::complete},
     {"6, the folder to the disk", PlatformCall::flush_folder, 1, "a.dpr", 29,
-     "I/O error 29.", Project::converted, Scratch::absent},
+     "I/O error 29.", "writing the folder's entry of 'a.dpr' to the disk",
+     Project::converted, Scratch::absent},
 };
 
 TEST_F(SrcpatchTest, FailureTable) {
@@ -257,7 +266,7 @@ TEST_F(SrcpatchTest, FailureTable) {
     fail_call(row.call, row.code, row.number, row.name);
 
     EXPECT_EQ(srcpatch_exit_code(), 1);
-    expect_one_report("EInOutError", row.message_line);
+    expect_one_report("EInOutError", row.message_line, row.step_named);
     EXPECT_EQ(double_file_bytes("b.dpr"), hello_source);
     const auto project = double_file_bytes("a.dpr");
     switch (row.project) {
@@ -290,22 +299,25 @@ struct RunRow {
   std::uint32_t number;  // of the calls of that kind
   std::int32_t code;
   const char* message_line;  // none for a normal end
+  const char* step_named;
   bool first_converted;
 };
 
 TEST_F(SrcpatchTest, ASearchThatFailsIsReportedOneThatFindsNothingIsNot) {
   const RunRow rows[] = {
       {"the streams cannot be guarded", PlatformCall::guard_standard_streams, 1,
-       4, "Too many open files.", false},
+       4, "Too many open files.", "guarding the standard streams", false},
       {"the folder cannot be listed", PlatformCall::find_first, 1, 5,
-       "File access denied.", false},
+       "File access denied.", "listing the current folder", false},
       {"the listing fails at its first entry", PlatformCall::find_next, 1, 31,
-       "I/O error 31.", false},
+       "I/O error 31.", "listing the current folder", false},
       // The first step of the search takes the first entry.
       {"the listing fails part-way", PlatformCall::find_next, 2, 31,
-       "I/O error 31.", true},
-      {"nothing matches", PlatformCall::find_first, 1, 2, nullptr, false},
-      {"no further entry", PlatformCall::find_next, 2, 18, nullptr, true},
+       "I/O error 31.", "listing the current folder", true},
+      {"nothing matches", PlatformCall::find_first, 1, 2, nullptr, nullptr,
+       false},
+      {"no further entry", PlatformCall::find_next, 2, 18, nullptr, nullptr,
+       true},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
@@ -315,7 +327,7 @@ TEST_F(SrcpatchTest, ASearchThatFailsIsReportedOneThatFindsNothingIsNot) {
     fail_call(row.call, row.code, row.number);
     if (row.message_line != nullptr) {
       EXPECT_EQ(srcpatch_exit_code(), 1);
-      expect_one_report("EInOutError", row.message_line);
+      expect_one_report("EInOutError", row.message_line, row.step_named);
     } else {
       EXPECT_EQ(srcpatch_exit_code(), 0);
       EXPECT_TRUE(platform_double.boxes.empty());
@@ -395,11 +407,21 @@ TEST_F(SrcpatchTest, FilesBeforeAFailureStayConvertedAndNoneAfter) {
   put_file("locked.dpr", hello_source, file_attribute::read_only);
   put_file("last.dpr", hello_source);
   EXPECT_EQ(srcpatch_exit_code(), 1);
-  expect_one_report("EInOutError", "File access denied.");
+  expect_one_report("EInOutError", "File access denied.",
+                    "deleting 'locked.dpr'");
   EXPECT_EQ(double_file_bytes("first.dpr"), hello_converted);
   EXPECT_EQ(double_file_bytes("locked.dpr"), hello_source);
   EXPECT_EQ(double_file_bytes("out.txt"), hello_converted);
   EXPECT_EQ(double_file_bytes("last.dpr"), hello_source);
+}
+
+// A name is outside input written to a terminal: its quote and its control
+// bytes are escaped, so that none of them acts on the terminal.
+TEST_F(SrcpatchTest, TheSubjectQuotesTheNameSafely) {
+  put_file("it's\x1b[2J.dpr", hello_source, file_attribute::read_only);
+  EXPECT_EQ(srcpatch_exit_code(), 1);
+  expect_one_report("EInOutError", "File access denied.",
+                    "deleting 'it\\'s\\033[2J.dpr'");
 }
 
 struct ReportRow {
@@ -464,12 +486,13 @@ TEST_F(SrcpatchTest, EveryExhaustionRaisesTheOneOutOfMemory) {
       raised_first = raised.error.get();
     }
   }
+  srcpatch::begin_step(srcpatch::Step::read_source, "huge.dpr");
   EXPECT_EQ(exit_code_of([] {
               srcpatch::report_unhandled_error(*srcpatch::out_of_memory,
                                                0x400010);
             }),
             1);
-  expect_one_report("EOutOfMemory", "Out of memory.");
+  expect_one_report("EOutOfMemory", "Out of memory.", "reading 'huge.dpr'");
   EXPECT_EQ(srcpatch::out_of_memory, nullptr);  // freed at the end
   EXPECT_EQ(runtime_error_hook, nullptr);
 }
@@ -485,13 +508,14 @@ TEST_F(SrcpatchTest, AFaultEndsInOneReport) {
     put_file("a.dpr", hello_source);
     program_start();
     srcpatch::start_error_layer();
+    srcpatch::begin_step(srcpatch::Step::write_scratch);
     const Fault raised = fault;
     EXPECT_EQ(exit_code_of([raised] {
                 platform_double.fault_handler(
                     raised, platform_double.load_address + 0x20);
               }),
               1);
-    expect_one_report("EProcessorFault", message_line);
+    expect_one_report("EProcessorFault", message_line, "writing 'out.txt'");
     const std::string& text = platform_double.boxes[0].text;
     EXPECT_EQ(text.substr(text.find(" at ") + 4, 8), "00000020");
     EXPECT_EQ(double_file_bytes("a.dpr"), hello_source);

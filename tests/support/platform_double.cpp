@@ -416,10 +416,10 @@ void runtime::platform_find_close(FolderSearch& search) {
 }
 
 void runtime::platform_message_box(const std::string& text,
-                                   const std::string& caption) {
+                                   const std::string& caption,
+                                   const std::string& subject) {
   record(PlatformCall::message_box, caption);
-  state.boxes.push_back({text, caption});
-  state.error_output += caption + "\r\n" + text;
+  state.boxes.push_back({text, caption, subject});
 }
 
 std::string runtime::platform_program_path() {

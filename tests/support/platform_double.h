@@ -111,6 +111,7 @@ struct InjectedFailure {
 struct BoxShown {
   std::string text;
   std::string caption;
+  std::string subject;
 };
 
 struct OpenFile {
@@ -138,8 +139,6 @@ struct PlatformDouble {
   // Everything written to standard output, and the size of every write.
   std::string output;
   std::vector<std::uint32_t> output_writes;
-  // Standard error gets what the Linux box writes: caption, CR LF, text.
-  std::string error_output;
   std::vector<BoxShown> boxes;
 
   std::vector<DoubleFile> folder;  // in listing order

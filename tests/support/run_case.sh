@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs one program on the input of a case file and compares, byte for byte,
-# what it writes to standard output and the exit code it ends with.
+# what it writes to standard output and the exit code it ends with, and
+# standard error where the case says what it holds.
 #
 #   run_case.sh CASE [EMULATOR...] PROGRAM
 #
@@ -12,7 +13,10 @@
 #   << file        the bytes of a file (beside the case file) as input
 #   >> file        the bytes of a file as expected output
 #   >| text        a line of expected output that ends in LF alone, as the
-#                  Linux build's answers to --help and --version do
+#                  Linux build's answers to --help and --version do (">|"
+#                  alone: an empty one)
+#   2| text        a line of expected standard error, ending in LF; a case
+#                  without one does not look at standard error
 #   arguments A B  the program's command-line arguments, split at blanks
 #   build NAME     the case runs on that build alone: linux or windows
 #                  (tests/CMakeLists.txt reads it)
@@ -32,14 +36,21 @@ trap 'rm -rf "$work"' EXIT
 
 expected_exit=0
 arguments=()
+errors_expected=
 : >"$work/input"
 : >"$work/expected"
+: >"$work/expected_errors"
 while IFS= read -r line || [ -n "$line" ]; do
   case $line in
     "exit "*) expected_exit=${line#exit } ;;
     "<< "*) cat "$case_folder/${line#<< }" >>"$work/input" ;;
     ">> "*) cat "$case_folder/${line#>> }" >>"$work/expected" ;;
+    ">|") printf "\n" >>"$work/expected" ;;
     ">| "*) printf "%b" "${line:3}\n" >>"$work/expected" ;;
+    "2| "*)
+      printf "%b" "${line:3}\n" >>"$work/expected_errors"
+      errors_expected=1
+      ;;
     "arguments "*) read -ra arguments <<<"${line#arguments }" ;;
     "build "*) ;;
     "<"*) printf "%b" "${line:2}\n" >>"$work/input" ;;
@@ -67,6 +78,15 @@ done
 if ! cmp -s "$work/expected" "$work/actual"; then
   echo "standard output differs (expected, then actual; ^M is CR, \$ ends a line):"
   diff <(cat -A "$work/expected") <(cat -A "$work/actual") || true
+  failed=1
+fi
+# The coverage build's libgcov says on standard error which counts it could
+# not write: no part of what the program writes.
+if [ -n "$errors_expected" ] &&
+  ! cmp -s "$work/expected_errors" \
+    <(sed -E '/^(profiling|libgcov profiling error):/d' "$work/errors"); then
+  echo "standard error differs (expected, then actual):"
+  diff <(cat -A "$work/expected_errors") <(cat -A "$work/errors") || true
   failed=1
 fi
 if [ "$status" != "$expected_exit" ]; then

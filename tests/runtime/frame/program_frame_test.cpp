@@ -275,6 +275,22 @@ TEST(RunTimeErrorMessage, NumberEndsAtTheSeventeenthCharacter) {
   }
 }
 
+// A name in a message: the quote, the backslash and each control byte as an
+// escape, the bytes of other letters as they are.
+TEST(QuotedText, EscapesWhatWouldActOnATerminal) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"hello.dpr", "'hello.dpr'"},
+      {"", "''"},
+      {"it's a\\b", "'it\\'s a\\\\b'"},
+      {"\x1b[2J\a\b\t\n\v\f\r", "'\\033[2J\\a\\b\\t\\n\\v\\f\\r'"},
+      {std::string("\0\x01\x1f\x7f", 4), "'\\000\\001\\037\\177'"},
+      {"Привет.dpr", "'Привет.dpr'"},
+  };
+  for (const auto& [text, expected] : cases) {
+    EXPECT_EQ(quoted_text(text), expected);
+  }
+}
+
 // An I/O code keeps its low 8 bits, unless they would read as success.
 TEST(RunTimeErrorNumber, OfAnIoCode) {
   const std::pair<std::int32_t, std::int32_t> cases[] = {

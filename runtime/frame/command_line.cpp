@@ -53,7 +53,7 @@ constexpr ExitStatus refused_status = {
     refused_exit_code, "an argument that is not one of the options above"};
 
 constexpr std::array<ExitStatus, 3> console_statuses = {{
-    {0, "a normal end, also when the input ends early"},
+    {0, "a normal end"},
     {std::nullopt, "run-time error N, its message on standard output"},
     refused_status,
 }};

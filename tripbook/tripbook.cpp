@@ -133,13 +133,17 @@ void run_tripbook() {
   read_trip_count();
   place_counts_used = 0;
   enter_all_trips();
+  print_reports();
+  closing_pause();
+}
+
+void print_reports() {
   write_line(separator);
   report_by_arrival_place();
   write_line(separator);
   report_long_trips();
   write_line(separator);
   report_by_departure_place();
-  closing_pause();
 }
 
 void enter_all_trips() {

@@ -84,6 +84,8 @@ void print_all_trips();
 // The places and the stamps have one length, so one key type serves both.
 void sort_trips(Place Trip::*key);
 
+// The three reports of the table, each after a separator line.
+void print_reports();
 void report_by_arrival_place();
 void report_long_trips();
 void report_by_departure_place();

@@ -21,7 +21,6 @@ using namespace runtime;
 
 namespace {
 
-constexpr std::string_view separator = "------------------------------";
 bool pressed_mode = false;
 
 // Places and moments that no sort finds in order already.
@@ -74,12 +73,7 @@ void sort_through_the_press() {
 void reports() {
   fill_table();
   if (pressed_mode) sort_through_the_press();
-  write_line(separator);
-  report_by_arrival_place();
-  write_line(separator);
-  report_long_trips();
-  write_line(separator);
-  report_by_departure_place();
+  print_reports();
   closing_pause();
 }
 

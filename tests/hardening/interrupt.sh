@@ -193,7 +193,9 @@ case_srcpatch_random_moments() {
   (cd "$work/folder" && timeout 60 "$bin/srcpatch")
   local run_time
   run_time=$(echo "$EPOCHREALTIME - $started" | bc)
-  local report='Application Error\r\nException EProcessorFault in module srcpatch at ????????.\r\nControl-C exit.\r\n'
+  # The first line names the step the request stopped; the box's lines follow.
+  local step_line="^srcpatch: [a-z].*: Control-C exit\\.\$"
+  local report='srcpatch: Application Error\nsrcpatch: Exception EProcessorFault in module srcpatch at ????????.\nsrcpatch: Control-C exit.\n'
   for ((seed = 1; seed <= runs; seed++)); do
     RANDOM=$seed
     moment=$(echo "scale=3; $run_time * $RANDOM / 32767" | bc)
@@ -217,7 +219,8 @@ case_srcpatch_random_moments() {
       continue
     fi
     [ "$status" = 1 ] || fail "$what: exit code $status"
-    sed -E 's/( at )[0-9A-F]{8}\./\1????????./' "$work/errors" |
+    head -1 "$work/errors" | grep -Eq "$step_line" &&
+      tail -n +2 "$work/errors" | sed -E 's/( at )[0-9A-F]{8}\./\1????????./' |
       cmp -s - <(printf "$report") || fail "$what: report $(cat -A "$work/errors")"
     for name in "${names[@]}"; do
       cmp -s "$work/folder/$name.dpr" "$source" || cmp -s "$work/folder/$name.dpr" "$converted" ||

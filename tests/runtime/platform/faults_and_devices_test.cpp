@@ -41,9 +41,9 @@ void record_fault_and_go_back(Fault fault, CodeAddress address) {
 }
 
 // The handler gets the exception's fault and address. Which fault each
-// exception is, the exceptions raised in a program show (tests/runtime/frame/faults.sh); the
-// control-C exit, which Wine never hands to a filter when it is raised, is
-// the one handed over here.
+// exception is, the exceptions raised in a program show
+// (tests/runtime/frame/faults.sh); the control-C exit, which Wine never hands
+// to a filter when it is raised, is the one handed over here.
 TEST(PlatformWin32Faults, AnExceptionGoesToTheHandlerAtItsAddress) {
   const auto filter = installed_filter();
   ASSERT_NE(filter, nullptr);

@@ -18,8 +18,7 @@ static int read_block(char* block, unsigned size) {
 
 static int write_block(const char* block, unsigned size) {
   DWORD count;
-  return WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), block, size, &count,
-                   NULL)
+  return WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), block, size, &count, NULL)
              ? 0
              : -1;
 }

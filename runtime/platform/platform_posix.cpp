@@ -3,8 +3,8 @@
 // Error numbers are translated into the system's codes, which are the 32-bit
 // Windows ones; a broken pipe on reading is the end of input. Faults arrive as
 // signals, on an alternate stack so that a stack overflow can be reported.
-// SIGINT is no fault: its handler only records the request, and the read or
-// write it cuts short (EINTR) reports it.
+// SIGINT is no fault: its handler only records the request and starts the
+// wake-ups, and the read or write they cut short (EINTR) reports it.
 #include "platform_posix.h"
 
 #include <dirent.h>
@@ -13,6 +13,7 @@
 #include <signal.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/xattr.h>
 #include <ucontext.h>
 #include <unistd.h>
@@ -45,8 +46,39 @@ std::atomic<bool> interrupt_requested = false;
 static_assert(std::atomic<bool>::is_always_lock_free,
               "a signal handler may set the flag");
 
+// A request can come after a read or write has looked at the flag and
+// before it waits in the system, where the SIGINT no longer cuts it short:
+// SIGALRM, every interval from the request until the main thread meets it,
+// cuts short whatever call it waits in.
+constexpr itimerval waking_up = {{0, 10'000}, {0, 10'000}};
+constexpr itimerval not_waking = {};
+
 void on_interrupt(int) {
   interrupt_requested = true;
+  setitimer(ITIMER_REAL, &waking_up, nullptr);
+}
+
+// Only cuts the call short: one made without a request is made again.
+void on_wake_up(int) {}
+
+void stop_waking_up() {
+  setitimer(ITIMER_REAL, &not_waking, nullptr);
+}
+
+// The main thread has met the request and makes no read or write until it
+// takes it: the report and the end's own calls go uncut.
+TransferResult cancelled(std::uint32_t done) {
+  stop_waking_up();
+  return {done, io_code::cancelled};
+}
+
+// Without SA_RESTART, so that a read or write waiting for the system returns
+// with EINTR.
+void watch_signal(int signal_number, void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal_number, &action, nullptr);
 }
 
 std::int32_t code_of(int posix_error) {
@@ -494,7 +526,7 @@ TransferResult platform_read(PlatformHandle handle, void* bytes,
     if (count >= 0) return {static_cast<std::uint32_t>(count), 0};
     if (errno != EINTR) return {0, code_of(errno)};
   }
-  return {0, io_code::cancelled};
+  return cancelled(0);
 }
 
 // A write that SIGINT cuts short after some bytes gives their count, so
@@ -504,7 +536,7 @@ TransferResult platform_write(PlatformHandle handle, const void* bytes,
   const auto* next = static_cast<const char*>(bytes);
   std::uint32_t done = 0;
   for (;;) {
-    if (interrupt_requested) return {done, io_code::cancelled};
+    if (interrupt_requested) return cancelled(done);
     if (done == size) return {done, 0};
     const auto count = write(descriptor(handle), next + done, size - done);
     if (count < 0) {
@@ -715,17 +747,17 @@ void platform_install_fault_handler(FaultHandler handler) {
   for (const int signal : fault_signals) sigaction(signal, &action, nullptr);
 }
 
-// Without SA_RESTART, so that a read or write waiting for the system returns
-// with EINTR.
 void platform_watch_interrupts() {
-  struct sigaction action {};
-  action.sa_handler = on_interrupt;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
+  watch_signal(SIGINT, on_interrupt);
+  watch_signal(SIGALRM, on_wake_up);
 }
 
+// The wake-ups run only while a request waits: with none, there are none to
+// stop.
 bool platform_take_interrupt() {
-  return interrupt_requested.exchange(false);
+  if (!interrupt_requested.exchange(false)) return false;
+  stop_waking_up();
+  return true;
 }
 
 void platform_raise_fault(Fault fault, CodeAddress address) {

@@ -120,6 +120,14 @@ HANDLE main_thread = nullptr;
 // read that waits for the handler that it has come.
 std::atomic<bool> interrupt_requested = false;
 HANDLE interrupt_event = nullptr;
+// Whether the main thread has met the request, under the lock that keeps a
+// cancel of the handler's from landing on a call made after the meeting.
+bool request_met = false;
+SRWLOCK cancelling = SRWLOCK_INIT;
+
+// A read or write that the main thread enters after the handler's first
+// cancel is cut short by one of the cancels that follow, this far apart.
+constexpr DWORD cancel_interval_ms = 10;
 
 // How long a read that control-C interrupts waits for the control handler,
 // whose thread the system may start only after the read has returned.
@@ -182,6 +190,29 @@ void await_console_break(DWORD count, std::int32_t error) {
   }
 }
 
+// Cuts short the main thread's read or write unless it has met the request;
+// tells whether it has.
+bool cancel_unless_met() {
+  AcquireSRWLockExclusive(&cancelling);
+  const bool met = request_met;
+  if (!met) CancelSynchronousIo(main_thread);
+  ReleaseSRWLockExclusive(&cancelling);
+  return met;
+}
+
+// The main thread makes no read or write until it takes the request: the
+// handler's cancels stop, and the end's own calls go uncut.
+void meet_request() {
+  AcquireSRWLockExclusive(&cancelling);
+  request_met = true;
+  ReleaseSRWLockExclusive(&cancelling);
+}
+
+TransferResult cancelled(std::uint32_t done) {
+  meet_request();
+  return {done, io_code::cancelled};
+}
+
 std::int32_t ended_search(FolderSearch& search, std::int32_t status) {
   if (status != 0) platform_find_close(search);
   return status;
@@ -213,12 +244,17 @@ BOOL mark_for_deletion(HANDLE file) {
 
 // Runs on a thread of its own, while the main thread goes on: it records the
 // request and cuts short a read or write the main thread waits in, which
-// reports it.
+// reports it. A call the main thread enters after it has looked at the
+// request and before the first cancel is cut short by a later one: the
+// handler cancels until the main thread has met the request.
 BOOL WINAPI on_console_break(DWORD event) {
   if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
+  AcquireSRWLockExclusive(&cancelling);
+  request_met = false;
   interrupt_requested = true;
+  ReleaseSRWLockExclusive(&cancelling);
   SetEvent(interrupt_event);
-  CancelSynchronousIo(main_thread);
+  while (!cancel_unless_met()) Sleep(cancel_interval_ms);
   return TRUE;
 }
 
@@ -282,7 +318,7 @@ std::int32_t platform_copy_access(PlatformHandle, PlatformHandle) {
 
 TransferResult platform_read(PlatformHandle handle, void* bytes,
                              std::uint32_t size) {
-  if (interrupt_requested) return {0, io_code::cancelled};
+  if (interrupt_requested) return cancelled(0);
   DWORD count = 0;
   // A read that succeeds with no bytes tells an interruption by its last
   // error alone.
@@ -290,7 +326,7 @@ TransferResult platform_read(PlatformHandle handle, void* bytes,
   const BOOL succeeded = system_read(native(handle), bytes, size, &count);
   const auto error = last_error();
   await_console_break(count, error);
-  if (count == 0 && interrupt_requested) return {0, io_code::cancelled};
+  if (count == 0 && interrupt_requested) return cancelled(0);
   if (succeeded) return {count, 0};
   if (error == ERROR_BROKEN_PIPE) return {0, 0};
   return {0, error};
@@ -301,12 +337,12 @@ TransferResult platform_write(PlatformHandle handle, const void* bytes,
   const auto* next = static_cast<const char*>(bytes);
   std::uint32_t done = 0;
   for (;;) {
-    if (interrupt_requested) return {done, io_code::cancelled};
+    if (interrupt_requested) return cancelled(done);
     if (done == size) return {done, 0};
     const DWORD block = std::min(size - done, platform_block_limit);
     DWORD count = 0;
     if (!WriteFile(native(handle), next + done, block, &count, nullptr)) {
-      if (interrupt_requested) return {done + count, io_code::cancelled};
+      if (interrupt_requested) return cancelled(done + count);
       return {done, last_error()};
     }
     // A device that takes nothing without failing would never take the rest.
@@ -445,8 +481,14 @@ void platform_watch_interrupts() {
   SetConsoleCtrlHandler(on_console_break, TRUE);
 }
 
+HANDLE interrupt_recorded_event() {
+  return interrupt_event;
+}
+
 bool platform_take_interrupt() {
-  return interrupt_requested.exchange(false);
+  if (!interrupt_requested.exchange(false)) return false;
+  meet_request();
+  return true;
 }
 
 void platform_raise_fault(Fault fault, CodeAddress address) {

@@ -11,6 +11,11 @@ namespace runtime {
 // ReadFile, synchronous.
 BOOL system_read(HANDLE handle, void* bytes, DWORD size, DWORD* count);
 
+// Records the request and cancels the main thread's calls until the main
+// thread has met it; returns only then.
 BOOL WINAPI on_console_break(DWORD event);
+
+// Set once the handler has recorded a request.
+HANDLE interrupt_recorded_event();
 
 }  // namespace runtime

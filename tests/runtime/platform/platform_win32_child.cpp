@@ -9,6 +9,9 @@
 //   platform_win32_child empty    the read succeeds with no bytes and 995
 //   platform_win32_child end      the read succeeds with no bytes and no
 //                                 control event follows, as at Ctrl-Z
+//   platform_win32_child late     control-C comes after the layer has
+//                                 looked for a request and before the read
+//                                 waits, on a pipe that nothing fills
 //   platform_win32_child write    writes a long line to standard output; a
 //                                 byte on standard input presses control-C,
 //                                 and standard error then tells so
@@ -33,6 +36,23 @@ DWORD WINAPI press_control_c(void*) {
   return 0;
 }
 
+DWORD WINAPI press_control_c_at_once(void*) {
+  runtime::on_console_break(CTRL_C_EVENT);
+  return 0;
+}
+
+// The handler records the request and makes its first cancel while the main
+// thread is not yet in the read it then enters.
+BOOL read_after_control_c(void* bytes, DWORD size, DWORD* count) {
+  CloseHandle(
+      CreateThread(nullptr, 0, press_control_c_at_once, nullptr, 0, nullptr));
+  Sleep(200);
+  HANDLE read_end = nullptr;
+  HANDLE write_end = nullptr;
+  CreatePipe(&read_end, &write_end, nullptr, 0);
+  return ReadFile(read_end, bytes, size, count, nullptr);
+}
+
 // Waits on the real standard input, as the replaced read never does.
 DWORD WINAPI press_control_c_on_input(void*) {
   char byte = 0;
@@ -54,7 +74,8 @@ std::string long_line() {
 
 }  // namespace
 
-BOOL runtime::system_read(HANDLE, void*, DWORD, DWORD* count) {
+BOOL runtime::system_read(HANDLE, void* bytes, DWORD size, DWORD* count) {
+  if (answer == "late") return read_after_control_c(bytes, size, count);
   *count = 0;
   if (answer == "end") return TRUE;
   CloseHandle(CreateThread(nullptr, 0, press_control_c, nullptr, 0, nullptr));

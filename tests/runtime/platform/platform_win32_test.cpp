@@ -62,7 +62,9 @@ fs::path child_beside_tests() {
 }
 
 // Runs the child with its standard output on a pipe, and its input on the
-// null device, which its replaced read never reads.
+// null device, which its replaced read never reads. A child that has not
+// ended within a time far longer than any of its waits is ended, with exit
+// code 1.
 ChildRun run_child(const fs::path& program, const std::wstring& mode) {
   SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
   HANDLE output_read = nullptr;
@@ -83,6 +85,10 @@ ChildRun run_child(const fs::path& program, const std::wstring& mode) {
                              TRUE, 0, nullptr, nullptr, &start, &process));
   CloseHandle(output_write);
   CloseHandle(input);
+  if (WaitForSingleObject(process.hProcess, 20000) == WAIT_TIMEOUT) {
+    TerminateProcess(process.hProcess, 1);
+    WaitForSingleObject(process.hProcess, INFINITE);
+  }
   ChildRun run{1, {}};
   char block[256];
   DWORD count = 0;
@@ -91,7 +97,6 @@ ChildRun run_child(const fs::path& program, const std::wstring& mode) {
     run.output.append(block, count);
   }
   CloseHandle(output_read);
-  WaitForSingleObject(process.hProcess, INFINITE);
   GetExitCodeProcess(process.hProcess, &run.exit_code);
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
@@ -99,7 +104,8 @@ ChildRun run_child(const fs::path& program, const std::wstring& mode) {
 }
 
 // Control-C ends the program with 217 however the interrupted read returned
-// before the handler came; the end of input without it is a normal end.
+// before the handler came, and when it comes before the read waits; the end
+// of input without it is a normal end.
 TEST(PlatformWin32, AReadThatControlCInterruptsEndsWith217) {
   struct Row {
     const wchar_t* answer;
@@ -110,6 +116,7 @@ TEST(PlatformWin32, AReadThatControlCInterruptsEndsWith217) {
       {L"failed", 217, "Runtime error 217 at [0-9A-F]{8}\r\n"},
       {L"empty", 217, "Runtime error 217 at [0-9A-F]{8}\r\n"},
       {L"end", 0, ""},
+      {L"late", 217, "Runtime error 217 at [0-9A-F]{8}\r\n"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(fs::path(row.answer).string());

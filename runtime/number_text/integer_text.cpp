@@ -12,14 +12,6 @@ namespace {
 constexpr std::uint32_t largest_positive =
     std::numeric_limits<std::int32_t>::max();
 
-// A value above these fails before its next digit is added: one more digit
-// on 214748365 passes 2147483648, the largest magnitude, and one more
-// hexadecimal digit on 0x10000000 passes 32 bits.
-constexpr std::uint32_t most_before_a_decimal_digit =
-    std::numeric_limits<std::int32_t>::max() / 10;
-constexpr std::uint32_t most_before_a_hexadecimal_digit =
-    std::numeric_limits<std::uint32_t>::max() / 16;
-
 // The digits of the largest magnitude, 2147483648, and the sign: the
 // longest text, "-2147483648".
 constexpr std::size_t longest_digits =
@@ -45,26 +37,31 @@ bool is_hexadecimal(std::string_view token) {
          token.starts_with("0X");
 }
 
-// Taken as unsigned and then as signed, so FFFFFFFF gives -1.
-std::optional<std::uint32_t> parse_hexadecimal(std::string_view digits) {
-  if (digits.empty()) return std::nullopt;
-  std::uint32_t value = 0;
-  for (const char c : digits) {
-    const auto digit = hexadecimal_digit(c);
-    if (!digit || value > most_before_a_hexadecimal_digit) return std::nullopt;
-    value = value * 16 + *digit;
-  }
-  return value;
-}
+// The digits of one base, and the largest value that takes one more digit
+// without passing what the base's numbers may reach.
+struct Base {
+  std::uint32_t radix;
+  std::uint32_t most_before_a_digit;
+  std::optional<std::uint32_t> (*digit)(char c);
+};
 
-// The magnitude, which may be 2147483648 for a negative number.
-std::optional<std::uint32_t> parse_decimal(std::string_view digits) {
+// One more digit on 214748365 passes 2147483648, the largest magnitude of a
+// decimal number, which may be negative.
+constexpr Base decimal = {10, std::numeric_limits<std::int32_t>::max() / 10,
+                          decimal_digit};
+// One more digit on 0x10000000 passes 32 bits; taken as unsigned and then as
+// signed, so FFFFFFFF gives -1.
+constexpr Base hexadecimal = {
+    16, std::numeric_limits<std::uint32_t>::max() / 16, hexadecimal_digit};
+
+std::optional<std::uint32_t> parse_digits(std::string_view digits,
+                                          const Base& base) {
   if (digits.empty()) return std::nullopt;
   std::uint32_t value = 0;
   for (const char c : digits) {
-    const auto digit = decimal_digit(c);
-    if (!digit || value > most_before_a_decimal_digit) return std::nullopt;
-    value = value * 10 + *digit;
+    const auto digit = base.digit(c);
+    if (!digit || value > base.most_before_a_digit) return std::nullopt;
+    value = value * base.radix + *digit;
   }
   return value;
 }
@@ -75,11 +72,11 @@ std::optional<std::int32_t> parse_integer(std::string_view token) {
   const bool negative = token.starts_with('-');
   if (negative || token.starts_with('+')) token.remove_prefix(1);
   if (is_hexadecimal(token)) {
-    const auto value = parse_hexadecimal(hexadecimal_digits(token));
+    const auto value = parse_digits(hexadecimal_digits(token), hexadecimal);
     if (!value) return std::nullopt;
     return static_cast<std::int32_t>(negative ? 0u - *value : *value);
   }
-  const auto magnitude = parse_decimal(token);
+  const auto magnitude = parse_digits(token, decimal);
   // A negative number reaches one further: -2147483648.
   if (!magnitude || *magnitude > largest_positive + (negative ? 1 : 0)) {
     return std::nullopt;

@@ -40,8 +40,8 @@ namespace runtime {
 
 namespace {
 
-// Set by the SIGINT handler, taken by the frame; nothing else is done in the
-// handler.
+// Set by the SIGINT handler, taken by the frame; the handler does no more
+// than set it and start the wake-ups below.
 std::atomic<bool> interrupt_requested = false;
 static_assert(std::atomic<bool>::is_always_lock_free,
               "a signal handler may set the flag");
